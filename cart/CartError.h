@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace cart {
+
+// A failure that the user is told about; what() is the text to show.
+class CartError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failed file call, with the OS's error code.
+class CartIoError : public CartError {
+  public:
+    CartIoError(int code, const std::string& message) : CartError(message), code_(code) {}
+    int Code() const { return code_; }
+
+  private:
+    int code_;
+};
+
+} // namespace cart

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CartFields.h"
+#include "CartImage.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace cart {
+
+// Makes the cart at path the current one and shows its header as stored.
+void LoadValues(CartState& cart, CartFields& fields, const std::string& path);
+
+// Sum of the bytes after the first block of the file named in CartFileName.
+std::uint16_t GetCheckSum(const CartFields& fields);
+
+// Asks the user where to save: a path, or nothing when cancelled.
+using AskDestination = std::function<std::optional<std::string>()>;
+
+// Computes the check values, then writes the image followed by the tail of the
+// file named in CartFileName to the destination that askDestination gives.
+void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination);
+
+} // namespace cart

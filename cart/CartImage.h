@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace cart {
+
+// Romwick keeps the first two 16 KB banks of a cart in memory; everything after
+// them is represented only by its byte sum.
+inline constexpr std::size_t ImageSize = 32768;
+using Image = std::array<std::uint8_t, ImageSize>;
+
+// The cart header inside the first bank.
+inline constexpr std::size_t TitleOffset = 0x134;
+inline constexpr std::size_t TitleLength = 15;
+inline constexpr std::size_t CartTypeOffset = 0x143;
+inline constexpr std::size_t SGBTypeOffset = 0x146;
+// The complement covers TitleOffset up to, but not including, itself.
+inline constexpr std::size_t ComplementOffset = 0x14D;
+// Global checksum, big-endian: high byte first.
+inline constexpr std::size_t CheckSumOffset = 0x14E;
+
+using TitleBytes = std::array<std::uint8_t, TitleLength>;
+
+// The one cart the program holds: its first block and the sum of the rest.
+struct CartState {
+    Image CartImage{};
+    std::uint16_t RestSum = 0;
+};
+
+// Texts are UTF-8; title bytes map one to one onto the characters U+0001..U+00FF.
+
+// The title as text, zero bytes left out wherever they stand.
+std::string TitleText(const Image& image);
+// The bytes of a title text, zero-filled; fails for a character without a byte
+// or a text longer than the title.
+TitleBytes TitleFromText(const std::string& text);
+void StoreTitle(Image& image, const TitleBytes& title);
+
+std::string DecimalText(unsigned value);
+
+// Reads "[blanks][+|-]digits" (signed 32-bit) or "[blanks]$hexdigits" (32-bit);
+// the result is the value's 32-bit pattern.
+std::uint32_t IntegerValue(const std::string& text);
+// The low 8 bits of IntegerValue(text).
+std::uint8_t TypeByte(const std::string& text);
+
+std::uint16_t StoredCheckSum(const Image& image);
+void StoreCheckSum(Image& image, std::uint16_t checkSum);
+
+} // namespace cart

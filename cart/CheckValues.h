@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CartFields.h"
+#include "CartImage.h"
+
+#include <cstdint>
+#include <span>
+
+namespace cart {
+
+// Unsigned byte sum, wrapping at 16 bits.
+std::uint16_t SumBytes(std::span<const std::uint8_t> bytes);
+
+// The value the console expects at ComplementOffset.
+std::uint8_t HeaderComplement(const Image& image);
+// The 16-bit sum of the whole cart but the two checksum bytes.
+std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum);
+
+// Moves the title and type fields into the image, then stores and shows a correct
+// complement and checksum.
+void CalcValues(CartState& cart, CartFields& fields);
+
+} // namespace cart

@@ -1,0 +1,204 @@
+#include "FileIo.h"
+
+#include "CartError.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace cart {
+
+namespace {
+
+std::string ParentFolder(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) {
+        return "/";
+    }
+    const std::size_t slash = path.rfind('/', end);
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string IoMessage(int code, const std::string& path) {
+    switch (code) {
+    case ENOENT:
+        // The OS says ENOENT for a missing folder on the way too.
+        return !path.empty() && IsFolder(ParentFolder(path)) ? "File not found"
+                                                             : "Invalid filename";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "File access denied";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+File Open(const std::string& path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        RaiseIoError(errno, path);
+    }
+    return File(fd, path);
+}
+
+} // namespace
+
+void RaiseIoError(int code, const std::string& path) {
+    throw CartIoError(code, IoMessage(code, path));
+}
+
+File::~File() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::size_t File::Read(std::span<std::uint8_t> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            RaiseIoError(errno, path_);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void File::Write(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            RaiseIoError(errno, path_);
+        }
+        // A write that takes nothing and reports no error would loop for ever.
+        if (n == 0) {
+            RaiseIoError(EIO, path_);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void File::Sync() {
+    // EINVAL: a file that has nothing to sync.
+    if (::fsync(fd_) != 0 && errno != EINVAL) {
+        RaiseIoError(errno, path_);
+    }
+}
+
+void File::SetMode(mode_t mode) {
+    if (::fchmod(fd_, mode) != 0) {
+        RaiseIoError(errno, path_);
+    }
+}
+
+void File::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    // Linux frees the descriptor even when close fails, so it is not retried.
+    if (::close(fd) != 0 && errno != EINTR) {
+        RaiseIoError(errno, path_);
+    }
+}
+
+struct stat File::Status() const {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        RaiseIoError(errno, path_);
+    }
+    return status;
+}
+
+File OpenCartForReading(const std::string& path) {
+    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+    File file = Open(path, O_RDONLY | O_NONBLOCK);
+    const struct stat status = file.Status();
+    if (S_ISDIR(status.st_mode)) {
+        RaiseIoError(EISDIR, path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        RaiseIoError(ENODEV, path);
+    }
+    return file;
+}
+
+File CreateForWriting(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+}
+
+File CreateNew(const std::string& path, mode_t mode) {
+    File file = Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    file.SetMode(mode);
+    return file;
+}
+
+void CheckWritable(const std::string& path) {
+    Open(path, O_WRONLY | O_NONBLOCK).Close();
+}
+
+bool IsSameFile(const File& file, const std::string& path) {
+    struct stat other {};
+    if (::stat(path.c_str(), &other) != 0) {
+        return false;
+    }
+    const struct stat open = file.Status();
+    return open.st_dev == other.st_dev && open.st_ino == other.st_ino;
+}
+
+std::string CanonicalPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    if (!resolved) {
+        RaiseIoError(errno, path);
+    }
+    return resolved.get();
+}
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        RaiseIoError(errno, to);
+    }
+    // The new name is only safe on disk once its folder is.
+    const std::string folder = ParentFolder(to);
+    File dir = Open(folder, O_RDONLY | O_DIRECTORY);
+    dir.Sync();
+    dir.Close();
+}
+
+void RemoveFileQuietly(const std::string& path) noexcept {
+    ::unlink(path.c_str());
+}
+
+} // namespace cart

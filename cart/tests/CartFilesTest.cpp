@@ -1,0 +1,315 @@
+#include "CartFiles.h"
+#include "CartError.h"
+#include "CheckValues.h"
+#include "TestCarts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cart {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::FakeFields;
+using testing::ReadFile;
+using testing::WriteFile;
+
+std::uint16_t SumAfterFirstBlock(const Bytes& cart) {
+    std::uint16_t sum = 0;
+    for (std::size_t i = ImageSize; i < cart.size(); ++i) {
+        sum = static_cast<std::uint16_t>(sum + cart[i]);
+    }
+    return sum;
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const CartError& e) {
+        return e.what();
+    }
+    return "no failure";
+}
+
+AskDestination Answer(const std::string& path, int* asked = nullptr) {
+    return [path, asked]() -> std::optional<std::string> {
+        if (asked) {
+            ++*asked;
+        }
+        return path;
+    };
+}
+
+class CartFilesTest : public ::testing::Test {
+  protected:
+    std::string MakeCartFile(const std::string& name, std::size_t size, std::uint32_t seed = 1) {
+        const std::string path = dir.Path(name);
+        WriteFile(path, testing::MakeCart(size, seed));
+        return path;
+    }
+
+    // What a patched cart must be: the source with the image as its first block,
+    // and check values that the console accepts.
+    void ExpectPatchedCopy(const Bytes& saved, const Bytes& source) {
+        ASSERT_EQ(saved.size(), source.size());
+        const std::size_t head = std::min(source.size(), ImageSize);
+        EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + head, cart.CartImage.begin()));
+        EXPECT_TRUE(std::equal(saved.begin() + head, saved.end(), source.begin() + head));
+        EXPECT_EQ(saved.at(ComplementOffset), testing::ConsoleComplement(saved));
+        EXPECT_EQ(testing::StoredCheckSumOf(saved), testing::ConsoleCheckSum(saved));
+    }
+
+    testing::TempDir dir;
+    CartState cart;
+    FakeFields fields;
+};
+
+class LoadSizes : public CartFilesTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LoadSizes, SumsOnlyTheBytesAfterTheFirstBlock) {
+    const std::string path = MakeCartFile("sized.gb", GetParam());
+    const Bytes bytes = ReadFile(path);
+    LoadValues(cart, fields, path);
+
+    EXPECT_EQ(cart.RestSum, SumAfterFirstBlock(bytes));
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + ImageSize, cart.CartImage.begin()));
+    EXPECT_EQ(fields.Text(Field::CartFileName), path);
+    EXPECT_EQ(fields.Text(Field::CartName), "ROMWICK TEST");
+    EXPECT_EQ(fields.Text(Field::CartType), "128");
+    EXPECT_EQ(fields.Text(Field::SGBType), "3");
+    // Shown as stored, although MakeCart stores wrong ones.
+    EXPECT_EQ(fields.Text(Field::Complement), std::to_string(bytes[ComplementOffset]));
+    EXPECT_EQ(fields.Text(Field::CheckSum), std::to_string(testing::StoredCheckSumOf(bytes)));
+    EXPECT_NE(bytes[ComplementOffset], testing::ConsoleComplement(bytes));
+
+    const auto firstFields = fields.All();
+    LoadValues(cart, fields, path);
+    EXPECT_EQ(fields.All(), firstFields);
+    EXPECT_EQ(cart.RestSum, SumAfterFirstBlock(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Carts, LoadSizes, ::testing::Values(32768, 40000, 65536, 1 << 20));
+
+TEST_F(CartFilesTest, ACartWithRightValuesShowsTheSameAfterCalc) {
+    Bytes bytes = testing::MakeCart(65536);
+    bytes[ComplementOffset] = testing::ConsoleComplement(bytes);
+    const std::uint16_t sum = testing::ConsoleCheckSum(bytes);
+    bytes[CheckSumOffset] = static_cast<std::uint8_t>(sum >> 8);
+    bytes[CheckSumOffset + 1] = static_cast<std::uint8_t>(sum);
+    WriteFile(dir.Path("right.gb"), bytes);
+
+    LoadValues(cart, fields, dir.Path("right.gb"));
+    const auto loaded = fields.All();
+    CalcValues(cart, fields);
+    EXPECT_EQ(fields.All(), loaded);
+}
+
+TEST_F(CartFilesTest, AShortFileKeepsNothingOfThePreviousCart) {
+    LoadValues(cart, fields, MakeCartFile("big.gb", 65536));
+    WriteFile(dir.Path("short.gb"), Bytes(0x100, 0x11));
+    LoadValues(cart, fields, dir.Path("short.gb"));
+
+    EXPECT_EQ(cart.RestSum, 0);
+    EXPECT_EQ(cart.CartImage[0xFF], 0x11);
+    EXPECT_TRUE(std::all_of(cart.CartImage.begin() + 0x100, cart.CartImage.end(),
+                            [](auto b) { return b == 0; }));
+    EXPECT_EQ(fields.Text(Field::CartName), "");
+}
+
+TEST_F(CartFilesTest, APathWithSpacesAndLettersLoadsAndSaves) {
+    const std::string source = MakeCartFile("my cart \xC3\xA9t\xC3\xA9.gb", 40000);
+    LoadValues(cart, fields, source);
+    const std::string target = dir.Path("-patched \xE2\x98\x85.cgb");
+    SaveCart(cart, fields, Answer(target));
+    ExpectPatchedCopy(ReadFile(target), ReadFile(source));
+}
+
+struct BadPathCase {
+    const char* name;
+    std::string path; // below the test's folder, unless absolute
+    std::string message;
+};
+
+void PrintTo(const BadPathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadCartPath : public CartFilesTest, public ::testing::WithParamInterface<BadPathCase> {
+  protected:
+    std::string PathOf(const BadPathCase& c) {
+        return c.path.empty() || c.path[0] == '/' ? c.path : dir.Path(c.path);
+    }
+};
+
+TEST_P(BadCartPath, LoadFailsAndKeepsThePreviousCart) {
+    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+    const std::string previous = MakeCartFile("previous.gb", 40000);
+    LoadValues(cart, fields, previous);
+    const CartState before = cart;
+    auto shown = fields.All();
+
+    const std::string path = PathOf(GetParam());
+    EXPECT_EQ(ErrorOf([&] { LoadValues(cart, fields, path); }), GetParam().message);
+
+    shown[Field::CartFileName] = path;
+    EXPECT_EQ(fields.All(), shown);
+    EXPECT_EQ(cart.CartImage, before.CartImage);
+    EXPECT_EQ(cart.RestSum, before.RestSum);
+}
+
+TEST_P(BadCartPath, SaveFromItFailsBeforeAskingForADestination) {
+    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+    LoadValues(cart, fields, MakeCartFile("loaded.gb", 40000));
+    fields.SetText(Field::CartFileName, PathOf(GetParam()));
+
+    int asked = 0;
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path("out.gb"), &asked)); }),
+              GetParam().message);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(fs::exists(dir.Path("out.gb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BadCartPath,
+    ::testing::Values(BadPathCase{"MissingFile", "missing.gb", "File not found"},
+                      BadPathCase{"MissingFolder", "nowhere/cart.gb", "Invalid filename"},
+                      BadPathCase{"Empty", "", "Invalid filename"},
+                      BadPathCase{"FileAsFolder", "previous.gb/cart.gb", "Invalid filename"},
+                      BadPathCase{"TooLong", std::string(300, 'x') + ".gb", "Invalid filename"},
+                      BadPathCase{"Folder", "folder", "I/O error 21"},
+                      BadPathCase{"Fifo", "fifo", "I/O error 19"},
+                      BadPathCase{"EndlessDevice", "/dev/zero", "I/O error 19"},
+                      BadPathCase{"EmptyDevice", "/dev/null", "I/O error 19"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CartFilesTest, SaveWithNothingLoadedOnlyCalculates) {
+    int asked = 0;
+    SaveCart(cart, fields, Answer(dir.Path("out.gb"), &asked));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(fields.Text(Field::Complement), "168");
+    EXPECT_EQ(fields.Text(Field::CheckSum), "231");
+}
+
+TEST_F(CartFilesTest, SaveWithABadTypeTextAsksNothing) {
+    LoadValues(cart, fields, MakeCartFile("cart.gb", 40000));
+    fields.SetText(Field::CartType, "abc");
+    int asked = 0;
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path("out.gb"), &asked)); }),
+              "'abc' is not a valid integer value");
+    EXPECT_EQ(asked, 0);
+}
+
+class SaveSizes : public CartFilesTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SaveSizes, WritesTheImageThenTheSourceTail) {
+    const std::string source = MakeCartFile("source.gb", GetParam());
+    const Bytes original = ReadFile(source);
+    LoadValues(cart, fields, source);
+    fields.SetText(Field::CartName, "PATCHED");
+    fields.SetText(Field::CartType, "0");
+    fields.SetText(Field::SGBType, "0");
+    SaveCart(cart, fields, Answer(dir.Path("saved.gb")));
+
+    const Bytes saved = ReadFile(dir.Path("saved.gb"));
+    ExpectPatchedCopy(saved, original);
+    EXPECT_EQ(saved[CartTypeOffset], 0);
+    EXPECT_EQ(TitleText(cart.CartImage), "PATCHED");
+    EXPECT_EQ(ReadFile(source), original);
+    EXPECT_EQ(fields.Text(Field::CartFileName), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carts, SaveSizes, ::testing::Values(32768, 40000, 1 << 20));
+
+TEST_F(CartFilesTest, CancellingTheSaveWritesNothing) {
+    const std::string source = MakeCartFile("source.gb", 40000);
+    LoadValues(cart, fields, source);
+    SaveCart(cart, fields, [] { return std::nullopt; });
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), 1);
+}
+
+TEST_F(CartFilesTest, SavingTwiceGivesTwoEqualFiles) {
+    LoadValues(cart, fields, MakeCartFile("source.gb", 65536));
+    fields.SetText(Field::CartName, "TWICE");
+    SaveCart(cart, fields, Answer(dir.Path("one.gb")));
+    SaveCart(cart, fields, Answer(dir.Path("two.gb")));
+    EXPECT_EQ(ReadFile(dir.Path("one.gb")), ReadFile(dir.Path("two.gb")));
+}
+
+TEST_F(CartFilesTest, SaveOverwritesAnExistingDestination) {
+    LoadValues(cart, fields, MakeCartFile("source.gb", 40000));
+    WriteFile(dir.Path("old.gb"), Bytes(100000, 0x55));
+    SaveCart(cart, fields, Answer(dir.Path("old.gb")));
+    ExpectPatchedCopy(ReadFile(dir.Path("old.gb")), ReadFile(dir.Path("source.gb")));
+}
+
+class SaveOntoSource : public CartFilesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveOntoSource, LeavesThePatchedCartInPlace) {
+    const std::string source = MakeCartFile("cart.gb", 1 << 20);
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    const Bytes original = ReadFile(source);
+    ASSERT_EQ(::symlink("cart.gb", dir.Path("link.gb").c_str()), 0);
+    ASSERT_EQ(::link(source.c_str(), dir.Path("hard.gb").c_str()), 0);
+    const std::string picked = GetParam();
+    const std::string answer =
+        picked == "relative" ? fs::relative(source).string() : dir.Path(picked);
+    const std::string landed = picked == "hard.gb" ? dir.Path("hard.gb") : source;
+
+    LoadValues(cart, fields, source);
+    fields.SetText(Field::CartName, "IN PLACE");
+    SaveCart(cart, fields, Answer(answer));
+
+    ExpectPatchedCopy(ReadFile(landed), original);
+    EXPECT_EQ(fs::status(landed).permissions(), fs::perms(0640));
+    EXPECT_TRUE(fs::is_symlink(dir.Path("link.gb")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), 3)
+        << "no temporary file stays behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveOntoSource,
+                         ::testing::Values("cart.gb", "relative", "link.gb", "hard.gb"));
+
+TEST_F(CartFilesTest, AnUnwritableDestinationIsRefused) {
+    const std::string source = MakeCartFile("source.gb", 40000);
+    WriteFile(dir.Path("locked.gb"), Bytes(10, 1));
+    ASSERT_EQ(::chmod(dir.Path("locked.gb").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(source.c_str(), 0444), 0);
+    const Bytes original = ReadFile(source);
+    LoadValues(cart, fields, source);
+
+    testing::AsPlainUser plainUser;
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path("locked.gb"))); }),
+              "File access denied");
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(source)); }), "File access denied");
+    EXPECT_EQ(ReadFile(dir.Path("locked.gb")), Bytes(10, 1));
+    EXPECT_EQ(ReadFile(source), original);
+}
+
+TEST_F(CartFilesTest, DestinationFailuresAreReported) {
+    LoadValues(cart, fields, MakeCartFile("source.gb", 40000));
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer("/dev/full")); }), "I/O error 28");
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path("none/out.gb"))); }),
+              "Invalid filename");
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path(""))); }), "I/O error 21");
+}
+
+TEST(IoFailure, CarriesTheOsCode) {
+    CartState cart;
+    FakeFields fields;
+    try {
+        LoadValues(cart, fields, "/nonexistent-romwick-cart.gb");
+        FAIL() << "no failure";
+    } catch (const CartIoError& e) {
+        EXPECT_EQ(e.Code(), ENOENT);
+        EXPECT_EQ(std::string(e.what()), "File not found");
+    }
+}
+
+} // namespace
+} // namespace cart

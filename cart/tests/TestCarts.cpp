@@ -1,0 +1,100 @@
+#include "TestCarts.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace cart::testing {
+
+Bytes MakeCart(std::size_t size, std::uint32_t seed) {
+    Bytes cart(size);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (auto& byte : cart) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    const std::string title = "ROMWICK TEST";
+    for (std::size_t i = 0; i < 15 && 0x134 + i < size; ++i) {
+        cart[0x134 + i] = i < title.size() ? static_cast<std::uint8_t>(title[i]) : 0;
+    }
+    if (size > 0x14F) {
+        cart[0x143] = 0x80;
+        cart[0x146] = 3;
+        cart[0x14D] = static_cast<std::uint8_t>(ConsoleComplement(cart) + 1);
+        cart[0x14E] = static_cast<std::uint8_t>(~cart[0x14E]);
+    }
+    return cart;
+}
+
+std::uint8_t ConsoleComplement(const Bytes& cart) {
+    std::uint8_t x = 0;
+    for (std::size_t i = 0x134; i <= 0x14C; ++i) {
+        x = static_cast<std::uint8_t>(x - cart.at(i) - 1);
+    }
+    return x;
+}
+
+std::uint16_t ConsoleCheckSum(const Bytes& cart) {
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < cart.size(); ++i) {
+        if (i != 0x14E && i != 0x14F) {
+            sum = static_cast<std::uint16_t>(sum + cart[i]);
+        }
+    }
+    return sum;
+}
+
+std::uint16_t StoredCheckSumOf(const Bytes& cart) {
+    return static_cast<std::uint16_t>(cart.at(0x14E) << 8 | cart.at(0x14F));
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "romwick-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+    // Open to the plain user of AsPlainUser too.
+    std::filesystem::permissions(path_, std::filesystem::perms::all);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+AsPlainUser::AsPlainUser() {
+    if (::geteuid() == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::seteuid(nobody) != 0) {
+            throw std::runtime_error("seteuid failed");
+        }
+        dropped_ = true;
+    }
+}
+
+AsPlainUser::~AsPlainUser() {
+    if (dropped_ && ::seteuid(0) != 0) {
+        std::abort();
+    }
+}
+
+} // namespace cart::testing

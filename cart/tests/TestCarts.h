@@ -1,0 +1,71 @@
+#pragma once
+
+// Carts and files made by the tests themselves, and the console's own header
+// checks written out independently of the code under test.
+
+#include "CartFields.h"
+#include "CartImage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cart::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The six edit fields as plain strings, each "?" at start.
+class FakeFields : public CartFields {
+  public:
+    std::string Text(Field field) const override { return texts_.at(field); }
+    void SetText(Field field, const std::string& text) override { texts_[field] = text; }
+    const std::map<Field, std::string>& All() const { return texts_; }
+
+  private:
+    std::map<Field, std::string> texts_{{Field::CartFileName, "?"}, {Field::CartName, "?"},
+                                        {Field::CartType, "?"},     {Field::SGBType, "?"},
+                                        {Field::CheckSum, "?"},     {Field::Complement, "?"}};
+};
+
+// Pseudo-random bytes with a readable title, cart type 0x80, SGB type 3 and
+// deliberately wrong stored check values.
+Bytes MakeCart(std::size_t size, std::uint32_t seed = 1);
+
+// Subtract each header byte and 1, as the boot code does.
+std::uint8_t ConsoleComplement(const Bytes& cart);
+// Sum of every byte but the two checksum bytes.
+std::uint16_t ConsoleCheckSum(const Bytes& cart);
+std::uint16_t StoredCheckSumOf(const Bytes& cart);
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& Root() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string& path);
+
+// Drops root's right to write anything while it lives, so that permission
+// checks hold when the tests run as root.
+class AsPlainUser {
+  public:
+    AsPlainUser();
+    ~AsPlainUser();
+    AsPlainUser(const AsPlainUser&) = delete;
+    AsPlainUser& operator=(const AsPlainUser&) = delete;
+
+  private:
+    bool dropped_ = false;
+};
+
+} // namespace cart::testing
