@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CartFields.h"
+#include "CartImage.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CircuitBoard;
+class QFileDialog;
+class QLineEdit;
+class QPushButton;
+
+// The cart editor: six fields over the current cart and the buttons that load,
+// calculate and save it.
+class TMainForm : public QWidget, public cart::CartFields {
+    Q_OBJECT
+
+  public:
+    // Asks the user for a path through one of the window's file dialogs.
+    using PathQuestion = std::function<std::optional<QString>(QFileDialog& dialog)>;
+    // Tells the user that an action failed.
+    using FailureBox = std::function<void(const QString& message)>;
+
+    static std::optional<QString> ExecFileDialog(QFileDialog& dialog);
+
+    explicit TMainForm(FailureBox showFailure, PathQuestion askPath = ExecFileDialog);
+
+    std::string Text(cart::Field field) const override;
+    void SetText(cart::Field field, const std::string& text) override;
+
+    const cart::CartState& Cart() const { return cart_; }
+
+  signals:
+    void InfoRequested();
+
+  private:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    // Where a handler is entered from the event loop: its failure ends here.
+    void RunHandler(void (TMainForm::*handler)());
+    QLineEdit* EditFor(cart::Field field) const;
+
+    FailureBox showFailure_;
+    PathQuestion askPath_;
+    cart::CartState cart_;
+
+    CircuitBoard* Image1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QLineEdit* CartName;
+    QLineEdit* CartFileName;
+    QLineEdit* CheckSum;
+    QPushButton* Button3;
+    QLineEdit* CartType;
+    QLineEdit* SGBType;
+    QLineEdit* Complement;
+    QPushButton* Button4;
+    QFileDialog* OpenDialog;
+    QFileDialog* SaveDialog;
+};

@@ -1,0 +1,295 @@
+#include "Main.h"
+#include "TestCarts.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using cart::testing::Bytes;
+
+class TMainFormTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void controlsStandAsListed_data();
+    void controlsStandAsListed();
+    void windowHasAFixedFrameAndStartsOnLoadCart();
+    void tabFollowsTheListedOrder();
+    void dialogsOfferTheCartFilters();
+    void calcRightAfterStartFillsTheCheckValues();
+    void loadEditAndSaveWritesThePatchedCart();
+    void cancellingTheOpenDialogChangesNothing();
+    void aMissingCartShowsOneFailureAndTheWindowGoesOn();
+    void aBadTypeShowsItsFailureAndAsksNoDestination();
+    void anEditedFileNameCopiesThatFilesTail();
+    void cartNameRefusesASixteenthCharacter();
+    void theRealOpenDialogLoadsTheTypedPath();
+    void infoButtonAsksForTheInfoWindow();
+
+  private:
+    QLineEdit* Edit(const char* name) { return form->findChild<QLineEdit*>(name); }
+    void Click(const char* name) {
+        QTest::mouseClick(form->findChild<QPushButton*>(name), Qt::LeftButton);
+    }
+    std::string MakeCartFile(const std::string& name, std::size_t size, std::uint32_t seed = 1) {
+        const std::string path = dir->Path(name);
+        cart::testing::WriteFile(path, cart::testing::MakeCart(size, seed));
+        return path;
+    }
+    QString AllTexts() {
+        QStringList texts;
+        for (const char* name :
+             {"CartFileName", "CartName", "CartType", "SGBType", "CheckSum", "Complement"}) {
+            texts << Edit(name)->text();
+        }
+        return texts.join(QLatin1Char('|'));
+    }
+
+    std::unique_ptr<cart::testing::TempDir> dir;
+    std::unique_ptr<TMainForm> form;
+    QStringList failures;
+    QStringList asked;                     // the dialogs asked, by name
+    QList<std::optional<QString>> answers; // what the user picks in them, in turn
+};
+
+void TMainFormTest::init() {
+    dir = std::make_unique<cart::testing::TempDir>();
+    failures.clear();
+    asked.clear();
+    answers.clear();
+    form = std::make_unique<TMainForm>([this](const QString& message) { failures << message; },
+                                       [this](QFileDialog& dialog) -> std::optional<QString> {
+                                           asked << dialog.objectName();
+                                           return answers.isEmpty() ? std::nullopt
+                                                                    : answers.takeFirst();
+                                       });
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void TMainFormTest::cleanup() {
+    form.reset();
+    dir.reset();
+}
+
+void TMainFormTest::controlsStandAsListed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Image1") << "Image1" << QRect(0, 0, 561, 329) << ""
+                            << "";
+    QTest::newRow("Button1") << "Button1" << QRect(8, 40, 75, 25) << "Load Cart"
+                             << "Loads a GB or CGB cart !";
+    QTest::newRow("Button2") << "Button2" << QRect(8, 72, 75, 25) << "Save Cart"
+                             << "Writes the cart to specified file on disk !";
+    QTest::newRow("CartName") << "CartName" << QRect(200, 88, 161, 21) << "?"
+                              << "";
+    QTest::newRow("CartFileName") << "CartFileName" << QRect(200, 64, 201, 21) << "?"
+                                  << "";
+    QTest::newRow("CheckSum") << "CheckSum" << QRect(200, 152, 161, 21) << "?"
+                              << "";
+    QTest::newRow("Button3") << "Button3" << QRect(368, 152, 49, 17) << "Calc"
+                             << "";
+    QTest::newRow("CartType") << "CartType" << QRect(200, 112, 49, 21) << "?"
+                              << "";
+    QTest::newRow("SGBType") << "SGBType" << QRect(312, 112, 49, 21) << "?"
+                             << "";
+    QTest::newRow("Complement") << "Complement" << QRect(200, 176, 49, 21) << "?"
+                                << "";
+    QTest::newRow("Button4") << "Button4" << QRect(8, 304, 17, 17) << "?"
+                             << "";
+}
+
+void TMainFormTest::controlsStandAsListed() {
+    QFETCH(QString, name);
+    QWidget* control = form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QFETCH(QRect, geometry);
+    QCOMPARE(control->geometry(), geometry);
+    QFETCH(QString, text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        QCOMPARE(edit->text(), text);
+        QVERIFY(!edit->isReadOnly());
+        QVERIFY(!edit->accessibleName().isEmpty());
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+    }
+    QFETCH(QString, hint);
+    QCOMPARE(control->toolTip(), hint);
+}
+
+void TMainFormTest::windowHasAFixedFrameAndStartsOnLoadCart() {
+    QCOMPARE(form->windowTitle(), QStringLiteral("Romwick"));
+    QCOMPARE(form->size(), QSize(561, 323));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(QApplication::focusWidget(), form->findChild<QWidget*>("Button1"));
+    QCOMPARE(form->font().pixelSize(), 11);
+}
+
+void TMainFormTest::tabFollowsTheListedOrder() {
+    const QStringList order = {"Button1", "Button2",  "CartName", "CartFileName", "CheckSum",
+                               "Button3", "CartType", "SGBType",  "Complement",   "Button4"};
+    QWidget* widget = form->findChild<QWidget*>(order.first());
+    for (const QString& name : order.sliced(1)) {
+        widget = widget->nextInFocusChain();
+        QCOMPARE(widget->objectName(), name);
+    }
+}
+
+void TMainFormTest::dialogsOfferTheCartFilters() {
+    const QStringList filters = {"Gameboy Cart (*.gb)", "Color Gameboy Cart (*.cgb)",
+                                 "All Files (*)"};
+    for (const char* name : {"OpenDialog", "SaveDialog"}) {
+        auto* dialog = form->findChild<QFileDialog*>(name);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->nameFilters(), filters);
+        QCOMPARE(dialog->selectedNameFilter(), filters.first());
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    }
+    QCOMPARE(form->findChild<QFileDialog*>("OpenDialog")->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(form->findChild<QFileDialog*>("SaveDialog")->acceptMode(), QFileDialog::AcceptSave);
+}
+
+void TMainFormTest::calcRightAfterStartFillsTheCheckValues() {
+    Edit("CheckSum")->setText("typed");
+    Click("Button3");
+    QCOMPARE(Edit("Complement")->text(), QStringLiteral("168"));
+    QCOMPARE(Edit("CheckSum")->text(), QStringLiteral("231"));
+    QVERIFY(failures.isEmpty());
+}
+
+void TMainFormTest::loadEditAndSaveWritesThePatchedCart() {
+    const std::string source = MakeCartFile("source.gb", 1 << 20);
+    const QString saved = QString::fromStdString(dir->Path("saved.gb"));
+    answers = {QString::fromStdString(source), saved};
+
+    const Bytes original = cart::testing::ReadFile(source);
+    Click("Button1");
+    QCOMPARE(AllTexts(), QStringLiteral("%1|ROMWICK TEST|128|3|%2|%3")
+                             .arg(QString::fromStdString(source))
+                             .arg(cart::testing::StoredCheckSumOf(original))
+                             .arg(original[0x14D]));
+    Edit("CartName")->setText("NEW TITLE");
+    Edit("CartType")->setText("$C0");
+    Click("Button2");
+
+    QCOMPARE(asked, QStringList({"OpenDialog", "SaveDialog"}));
+    QVERIFY(failures.isEmpty());
+    const Bytes bytes = cart::testing::ReadFile(saved.toStdString());
+    QCOMPARE(bytes.size(), original.size());
+    QCOMPARE(std::string(bytes.begin() + 0x134, bytes.begin() + 0x143),
+             std::string("NEW TITLE\0\0\0\0\0\0", 15));
+    QCOMPARE(bytes[0x143], std::uint8_t(0xC0));
+    QCOMPARE(bytes[0x14D], cart::testing::ConsoleComplement(bytes));
+    QCOMPARE(cart::testing::StoredCheckSumOf(bytes), cart::testing::ConsoleCheckSum(bytes));
+    QVERIFY(std::equal(bytes.begin() + 32768, bytes.end(), original.begin() + 32768));
+    QCOMPARE(Edit("CheckSum")->text().toInt(), int(cart::testing::StoredCheckSumOf(bytes)));
+    QCOMPARE(Edit("CartFileName")->text(), QString::fromStdString(source));
+}
+
+void TMainFormTest::cancellingTheOpenDialogChangesNothing() {
+    Edit("CartName")->setText("KEPT");
+    const QString before = AllTexts();
+    Click("Button1");
+    QCOMPARE(asked, QStringList({"OpenDialog"}));
+    QCOMPARE(AllTexts(), before);
+}
+
+void TMainFormTest::aMissingCartShowsOneFailureAndTheWindowGoesOn() {
+    answers = {QString::fromStdString(MakeCartFile("first.gb", 40000))};
+    Click("Button1");
+    const QString loaded = AllTexts();
+    const QString missing = QString::fromStdString(dir->Path("missing.gb"));
+    answers = {missing};
+    Click("Button1");
+
+    QCOMPARE(failures, QStringList({"File not found"}));
+    QCOMPARE(Edit("CartFileName")->text(), missing);
+    QCOMPARE(AllTexts().section('|', 1), loaded.section('|', 1));
+    Edit("CartFileName")->setText(QString::fromStdString(dir->Path("first.gb")));
+    Click("Button3");
+    QCOMPARE(failures.size(), 1);
+}
+
+void TMainFormTest::aBadTypeShowsItsFailureAndAsksNoDestination() {
+    answers = {QString::fromStdString(MakeCartFile("cart.gb", 40000))};
+    Click("Button1");
+    Edit("SGBType")->setText("abc");
+    Click("Button2");
+    QCOMPARE(failures, QStringList({"'abc' is not a valid integer value"}));
+    QCOMPARE(asked, QStringList({"OpenDialog"}));
+}
+
+void TMainFormTest::anEditedFileNameCopiesThatFilesTail() {
+    answers = {QString::fromStdString(MakeCartFile("loaded.gb", 65536, 1))};
+    Click("Button1");
+    const std::string other = MakeCartFile("other.gb", 65536, 2);
+    Edit("CartFileName")->setText(QString::fromStdString(other));
+    answers = {QString::fromStdString(dir->Path("out.gb"))};
+    Click("Button2");
+
+    const Bytes out = cart::testing::ReadFile(dir->Path("out.gb"));
+    const Bytes tail = cart::testing::ReadFile(other);
+    QVERIFY(std::equal(out.begin() + 32768, out.end(), tail.begin() + 32768));
+    const Bytes loaded = cart::testing::ReadFile(dir->Path("loaded.gb"));
+    QVERIFY(std::equal(out.begin() + 0x150, out.begin() + 32768, loaded.begin() + 0x150));
+}
+
+void TMainFormTest::cartNameRefusesASixteenthCharacter() {
+    QLineEdit* name = Edit("CartName");
+    name->clear();
+    QTest::keyClicks(name, "ABCDEFGHIJKLMNOP");
+    QCOMPARE(name->text(), QStringLiteral("ABCDEFGHIJKLMNO"));
+
+    name->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("0123456789abcdefghij"));
+    name->paste();
+    QCOMPARE(name->text(), QStringLiteral("0123456789abcde"));
+}
+
+void TMainFormTest::theRealOpenDialogLoadsTheTypedPath() {
+    const QString path = QString::fromStdString(MakeCartFile("typed.gb", 32768));
+    TMainForm real([this](const QString& message) { failures << message; });
+    real.show();
+    QString startedWith;
+    auto typeIntoDialog = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(nameBox);
+        startedWith = nameBox->text();
+        nameBox->setText(path);
+        QTest::keyClick(nameBox, Qt::Key_Return);
+    };
+    for (int round = 0; round < 2; ++round) {
+        QTimer::singleShot(0, this, typeIntoDialog);
+        QTest::mouseClick(real.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QCOMPARE(real.findChild<QLineEdit*>("CartFileName")->text(), path);
+    }
+    QCOMPARE(startedWith, QStringLiteral("typed.gb"));
+    QVERIFY(failures.isEmpty());
+}
+
+void TMainFormTest::infoButtonAsksForTheInfoWindow() {
+    QSignalSpy spy(form.get(), &TMainForm::InfoRequested);
+    Click("Button4");
+    QCOMPARE(spy.count(), 1);
+}
+
+QTEST_MAIN(TMainFormTest)
+#include "MainTest.moc"

@@ -1,0 +1,45 @@
+#include "unit1.h"
+
+#include "FormFont.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString AboutDocument() {
+    QFile file(QStringLiteral(":/about.txt"));
+    // Built in, so it always opens.
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
+    setObjectName(QStringLiteral("InfoForm"));
+    setWindowTitle(QStringLiteral("Romwick : Info"));
+    setFont(FormFont());
+    resize(441, 417);
+    move(388, 172);
+    // Closing the main window ends the program even while this one is shown.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(0, 0, 441, 417);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setBackgroundRole(QPalette::Window);
+    QPalette palette = Memo1->palette();
+    palette.setBrush(QPalette::Base, palette.window());
+    Memo1->setPalette(palette);
+    Memo1->setPlainText(AboutDocument());
+}
+
+void TInfoForm::ShowInFront() {
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+// The about document, in a window of its own that closing only hides.
+class TInfoForm : public QWidget {
+    Q_OBJECT
+
+  public:
+    TInfoForm();
+
+  public slots:
+    // Shows the window, or brings it to the front when it is already shown.
+    void ShowInFront();
+
+  private:
+    QPlainTextEdit* Memo1;
+};
