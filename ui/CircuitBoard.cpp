@@ -75,6 +75,13 @@ void PaintEdgeConnector(QPainter& painter, int left, int right, int top) {
     }
 }
 
+// A darker field outlined in silkscreen white keeps the captions clear of the traces.
+void PaintLabelPanel(QPainter& painter, const QRect& panel) {
+    painter.setPen(QPen(QColor(255, 255, 255, 110), 1));
+    painter.setBrush(QColor(0x06, 0x26, 0x14, 215));
+    painter.drawRoundedRect(QRectF(panel).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
 void PaintLettering(QPainter& painter, const CircuitBoard::Lettering& lettering,
                     const QFont& font) {
     painter.setFont(font);
@@ -96,7 +103,10 @@ const QList<CircuitBoard::Lettering>& CircuitBoard::Captions() {
         {QStringLiteral("Filename :"), QRect(40, 64, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("Cart Name :"), QRect(40, 88, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("Cart Type :"), QRect(40, 112, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("(128 = CGB)  (3 = SGB, 0 = GB)"), QRect(200, 134, 260, 17),
+        // One legend, "(128 = CGB)  (3 = SGB, 0 = GB)", split so that each half
+        // stands under its own field whatever the font's widths.
+        {QStringLiteral("(128 = CGB)"), QRect(200, 134, 110, 17), Qt::AlignLeft | Qt::AlignVCenter},
+        {QStringLiteral("(3 = SGB, 0 = GB)"), QRect(312, 134, 130, 17),
          Qt::AlignLeft | Qt::AlignVCenter},
         {QStringLiteral("Checksum :"), QRect(40, 152, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("Complement :"), QRect(40, 176, 155, 21),
@@ -119,6 +129,7 @@ void CircuitBoard::paintEvent(QPaintEvent*) {
     PaintChip(painter, QRect(452, 176, 76, 40), 8, 0);
     PaintChip(painter, QRect(100, 226, 60, 32), 6, 0);
     PaintEdgeConnector(painter, 48, 548, 292);
+    PaintLabelPanel(painter, QRect(34, 56, 404, 148));
 
     QFont lettering = FormFont();
     lettering.setBold(true);

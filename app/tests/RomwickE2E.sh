@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Drives the real program in a real X window under Xvfb, as a user would:
+# load a cart through the open dialog, retitle it, save it through the save
+# dialog, then make an action fail and carry on after the error box.
+#   RomwickE2E.sh ROMWICK E2ECART
+# With ROMWICK_SCREENSHOT set, the main window after the load is saved there as a PNG.
+set -euo pipefail
+romwick=$1
+e2e_cart=$2
+work=$(mktemp -d)
+cleanup() {
+    [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/romwick-e2e-failure.png"
+    exit 1
+}
+
+# Xvfb picks a free display and writes its number to fd 3.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM
+
+visible_romwick_windows() { xdotool search --onlyvisible --name '^Romwick$' 2>/dev/null || true; }
+romwick_windows_are() { [ "$(visible_romwick_windows | wc -l)" -eq "$1" ]; }
+wait_for() { # wait_for DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    fail "timed out waiting for $what"
+}
+new_window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+no_window_named() { ! new_window_named "$1"; }
+has_size() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq "$2" ]; }
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+# Clicks an edit, selects its text and types over it.
+type_into() {
+    click "$1" "$2"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$3"
+}
+read_edit() {
+    click "$1" "$2"
+    xdotool key ctrl+a ctrl+c
+    sleep 0.2
+    xclip -o -selection clipboard
+}
+# Types a path into the file dialog that has the given title, then confirms it.
+answer_dialog() {
+    wait_for "the $1 dialog" new_window_named "^$1"
+    local dialog
+    dialog=$(xdotool search --onlyvisible --name "^$1" | head -1)
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_for "the $1 dialog to close" no_window_named "^$1"
+    # Without a window manager the name completer's list can stay up; a click clears it.
+    click 500 300
+}
+
+"$e2e_cart" make "$work/source cart.gb" 1048576
+"$romwick" &
+app=$!
+wait_for "the main window" romwick_windows_are 1
+main=$(visible_romwick_windows | head -1)
+
+# Load, retitle and save.
+click 45 52
+answer_dialog Open "$work/source cart.gb"
+if [ -n "${ROMWICK_SCREENSHOT:-}" ]; then
+    import -window "$main" "$ROMWICK_SCREENSHOT"
+fi
+[ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "the loaded title is not shown"
+type_into 280 98 "E2E TITLE"
+click 45 84
+answer_dialog Save "$work/saved.gb"
+wait_for "the saved cart" has_size "$work/saved.gb" 1048576
+"$e2e_cart" check "$work/source cart.gb" "$work/saved.gb" "E2E TITLE" 128 || fail "the saved cart is wrong"
+
+# A type that is no number: one error box, and the program goes on after "OK".
+type_into 220 122 "abc"
+click 392 160
+wait_for "the error box" romwick_windows_are 2
+box=$(visible_romwick_windows | grep -vx "$main" | head -1)
+if command -v tesseract >/dev/null; then
+    import -window "$box" "$work/box.png"
+    convert "$work/box.png" -resize 300% "$work/box-large.png"
+    tesseract "$work/box-large.png" - 2>/dev/null | grep -q "is not a valid integer value\." ||
+        fail "the error box does not show the conversion failure"
+fi
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_for "the error box to close" romwick_windows_are 1
+
+type_into 220 122 "0"
+click 45 84
+answer_dialog Save "$work/again.gb"
+wait_for "the second saved cart" has_size "$work/again.gb" 1048576
+"$e2e_cart" check "$work/source cart.gb" "$work/again.gb" "E2E TITLE" 0 || fail "the second saved cart is wrong"
+kill -0 "$app" || fail "the program has gone"
+echo "1 passed, 0 failed"
