@@ -1,8 +1,14 @@
 #include "FormFont.h"
 
+#include <QStringList>
+
 QFont FormFont() {
     QFont font;
-    font.setFamily(QStringLiteral("MS Sans Serif"));
+    // Liberation Sans has Arial's widths, close to MS Sans Serif's, so the
+    // about document's lines fit the text area.
+    font.setFamilies(QStringList{QStringLiteral("MS Sans Serif"),
+                                 QStringLiteral("Microsoft Sans Serif"),
+                                 QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
