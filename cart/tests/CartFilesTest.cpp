@@ -35,6 +35,11 @@ std::string ErrorOf(const std::function<void()>& action) {
     return "no failure";
 }
 
+std::size_t OpenFileCount() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 AskDestination Answer(const std::string& path, int* asked = nullptr) {
     return [path, asked]() -> std::optional<std::string> {
         if (asked) {
@@ -226,11 +231,22 @@ TEST_P(SaveSizes, WritesTheImageThenTheSourceTail) {
 
 INSTANTIATE_TEST_SUITE_P(Carts, SaveSizes, ::testing::Values(32768, 40000, 1 << 20));
 
-TEST_F(CartFilesTest, CancellingTheSaveWritesNothing) {
+TEST_F(CartFilesTest, CancellingTheSaveWritesNothingAndClosesTheSource) {
     const std::string source = MakeCartFile("source.gb", 40000);
     LoadValues(cart, fields, source);
+    const std::size_t openBefore = OpenFileCount();
     SaveCart(cart, fields, [] { return std::nullopt; });
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), 1);
+    EXPECT_EQ(OpenFileCount(), openBefore);
+}
+
+TEST_F(CartFilesTest, GetCheckSumReadsNothingWhileNoCartIsLoaded) {
+    // Even a file named "?" is not read: the name means that nothing is loaded.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.Root());
+    WriteFile("?", Bytes(40000, 1));
+    EXPECT_EQ(GetCheckSum(fields), 0);
+    fs::current_path(before);
 }
 
 TEST_F(CartFilesTest, SavingTwiceGivesTwoEqualFiles) {
@@ -293,10 +309,12 @@ TEST_F(CartFilesTest, AnUnwritableDestinationIsRefused) {
 
 TEST_F(CartFilesTest, DestinationFailuresAreReported) {
     LoadValues(cart, fields, MakeCartFile("source.gb", 40000));
+    const std::size_t openBefore = OpenFileCount();
     EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer("/dev/full")); }), "I/O error 28");
     EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path("none/out.gb"))); }),
               "Invalid filename");
     EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path(""))); }), "I/O error 21");
+    EXPECT_EQ(OpenFileCount(), openBefore) << "a failed save closes its files";
 }
 
 TEST(IoFailure, CarriesTheOsCode) {

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "CircuitBoard.h"
 #include "TestCarts.h"
 
 #include <QClipboard>
@@ -24,6 +25,7 @@ class TMainFormTest : public QObject {
     void controlsStandAsListed();
     void windowHasAFixedFrameAndStartsOnLoadCart();
     void tabFollowsTheListedOrder();
+    void captionsStandBesideTheirFields();
     void dialogsOfferTheCartFilters();
     void calcRightAfterStartFillsTheCheckValues();
     void loadEditAndSaveWritesThePatchedCart();
@@ -131,6 +133,7 @@ void TMainFormTest::controlsStandAsListed() {
 void TMainFormTest::windowHasAFixedFrameAndStartsOnLoadCart() {
     QCOMPARE(form->windowTitle(), QStringLiteral("Romwick"));
     QCOMPARE(form->size(), QSize(561, 323));
+    QCOMPARE(form->pos(), QPoint(218, 204));
     QCOMPARE(form->minimumSize(), form->maximumSize());
     const Qt::WindowFlags flags = form->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -147,6 +150,33 @@ void TMainFormTest::tabFollowsTheListedOrder() {
     for (const QString& name : order.sliced(1)) {
         widget = widget->nextInFocusChain();
         QCOMPARE(widget->objectName(), name);
+    }
+}
+
+void TMainFormTest::captionsStandBesideTheirFields() {
+    const QList<std::pair<QString, const char*>> besides = {{"Filename :", "CartFileName"},
+                                                            {"Cart Name :", "CartName"},
+                                                            {"Cart Type :", "CartType"},
+                                                            {"Checksum :", "CheckSum"},
+                                                            {"Complement :", "Complement"}};
+    const auto captions = CircuitBoard::Captions();
+    for (const auto& [text, field] : besides) {
+        const auto caption = std::find_if(captions.begin(), captions.end(),
+                                          [&](const auto& c) { return c.text == text; });
+        QVERIFY2(caption != captions.end(), qPrintable(text));
+        QCOMPARE(caption->place.right() + 1, 195);
+        QCOMPARE(caption->place.center().y(), Edit(field)->geometry().center().y());
+    }
+    // The type legend, under the two type fields.
+    const QStringList legend = {"(128 = CGB)", "(3 = SGB, 0 = GB)"};
+    const char* typeFields[] = {"CartType", "SGBType"};
+    for (int i = 0; i < 2; ++i) {
+        const auto caption = std::find_if(captions.begin(), captions.end(),
+                                          [&](const auto& c) { return c.text == legend[i]; });
+        QVERIFY(caption != captions.end());
+        QCOMPARE(caption->place.left(), Edit(typeFields[i])->geometry().left());
+        QVERIFY(caption->place.top() >= Edit(typeFields[i])->geometry().bottom());
+        QVERIFY(caption->place.bottom() < Edit("CheckSum")->geometry().top());
     }
 }
 
