@@ -48,8 +48,9 @@ void SaveOntoSource(const Image& image, File& source, const std::string& destina
     CheckWritable(target);
     const std::string temp = SaveTempPath(target);
     RemoveFileQuietly(temp);
-    File out = CreateNew(temp, source.Status().st_mode & 07777);
+    File out = CreateNew(temp);
     TempFileGuard guard(temp);
+    out.SetMode(source.Status().st_mode & 07777);
     CopyPatched(image, source, out);
     out.Sync();
     out.Close();
@@ -62,15 +63,16 @@ void SaveOntoSource(const Image& image, File& source, const std::string& destina
 void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     fields.SetText(Field::CartFileName, path);
 
+    // Read aside, so that a failed read keeps the previous cart whole; zero-filled,
+    // so that a short file keeps no bytes of it.
+    Image image{};
     File file = OpenCartForReading(path);
-    // A short file must not keep bytes of the cart loaded before it.
-    cart.CartImage.fill(0);
-    file.Read(cart.CartImage);
+    file.Read(image);
     file.Close();
+    cart.CartImage = image;
 
     cart.RestSum = GetCheckSum(fields);
 
-    const Image& image = cart.CartImage;
     fields.SetText(Field::CartName, TitleText(image));
     fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(image)));
     fields.SetText(Field::CartType, DecimalText(image[CartTypeOffset]));

@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include "CartError.h"
+#include "OsFiles.h"
 
 #include <cerrno>
 #include <climits>
@@ -52,15 +53,26 @@ std::string IoMessage(int code, const std::string& path) {
     }
 }
 
-File Open(const std::string& path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        RaiseIoError(errno, path);
+// Makes call, again while a signal interrupts it, and raises its failure.
+template <typename Call> auto Checked(const std::string& path, Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0) {
+            return result;
+        }
+        if (errno != EINTR) {
+            RaiseIoError(errno, path);
+        }
     }
-    return File(fd, path);
+}
+
+File Open(const std::string& path, int flags, mode_t mode = 0) {
+    return File(Checked(path,
+                        [&] {
+                            return InstalledOsFiles().Open(path.c_str(),
+                                                           flags | O_CLOEXEC | O_NOCTTY, mode);
+                        }),
+                path);
 }
 
 } // namespace
@@ -71,20 +83,16 @@ void RaiseIoError(int code, const std::string& path) {
 
 File::~File() {
     if (fd_ >= 0) {
-        ::close(fd_);
+        InstalledOsFiles().Close(fd_);
     }
 }
 
 std::size_t File::Read(std::span<std::uint8_t> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t n = ::read(fd_, buffer.data() + done, buffer.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            RaiseIoError(errno, path_);
-        }
+        const ssize_t n = Checked(path_, [&] {
+            return InstalledOsFiles().Read(fd_, buffer.data() + done, buffer.size() - done);
+        });
         if (n == 0) {
             break;
         }
@@ -96,13 +104,9 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
 void File::Write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            RaiseIoError(errno, path_);
-        }
+        const ssize_t n = Checked(path_, [&] {
+            return InstalledOsFiles().Write(fd_, bytes.data() + done, bytes.size() - done);
+        });
         // A write that takes nothing and reports no error would loop for ever.
         if (n == 0) {
             RaiseIoError(EIO, path_);
@@ -112,32 +116,29 @@ void File::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void File::Sync() {
-    // EINVAL: a file that has nothing to sync.
-    if (::fsync(fd_) != 0 && errno != EINVAL) {
-        RaiseIoError(errno, path_);
-    }
+    Checked(path_, [&] {
+        const int result = InstalledOsFiles().Sync(fd_);
+        // EINVAL: a file that has nothing to sync.
+        return result != 0 && errno == EINVAL ? 0 : result;
+    });
 }
 
 void File::SetMode(mode_t mode) {
-    if (::fchmod(fd_, mode) != 0) {
-        RaiseIoError(errno, path_);
-    }
+    Checked(path_, [&] { return InstalledOsFiles().SetMode(fd_, mode); });
 }
 
 void File::Close() {
     const int fd = fd_;
     fd_ = -1;
     // Linux frees the descriptor even when close fails, so it is not retried.
-    if (::close(fd) != 0 && errno != EINTR) {
+    if (InstalledOsFiles().Close(fd) != 0 && errno != EINTR) {
         RaiseIoError(errno, path_);
     }
 }
 
 struct stat File::Status() const {
     struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
-        RaiseIoError(errno, path_);
-    }
+    Checked(path_, [&] { return InstalledOsFiles().Status(fd_, &status); });
     return status;
 }
 
@@ -158,10 +159,8 @@ File CreateForWriting(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
-File CreateNew(const std::string& path, mode_t mode) {
-    File file = Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-    file.SetMode(mode);
-    return file;
+File CreateNew(const std::string& path) {
+    return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
 }
 
 void CheckWritable(const std::string& path) {
@@ -187,9 +186,7 @@ std::string CanonicalPath(const std::string& path) {
 }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        RaiseIoError(errno, to);
-    }
+    Checked(to, [&] { return InstalledOsFiles().Rename(from.c_str(), to.c_str()); });
     // The new name is only safe on disk once its folder is.
     const std::string folder = ParentFolder(to);
     File dir = Open(folder, O_RDONLY | O_DIRECTORY);

@@ -44,8 +44,8 @@ class File {
 File OpenCartForReading(const std::string& path);
 // Creates or truncates path.
 File CreateForWriting(const std::string& path);
-// Creates path, which must not exist, with the given permissions.
-File CreateNew(const std::string& path, mode_t mode);
+// Creates path, which must not exist, readable and writable by its owner only.
+File CreateNew(const std::string& path);
 // Fails as a write to path would if the user may not write it.
 void CheckWritable(const std::string& path);
 // Whether path names the file that is open in file.

@@ -1,0 +1,39 @@
+#pragma once
+
+// The OS's file calls as the cart core makes them. Every call goes through the
+// one installed OsFiles, so that tests can make any single call fail.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace cart {
+
+// Each call returns what its POSIX namesake returns and sets errno the same way.
+class OsFiles {
+  public:
+    virtual ~OsFiles() = default;
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual ssize_t Read(int fd, void* buffer, size_t count);
+    virtual ssize_t Write(int fd, const void* bytes, size_t count);
+    virtual int Close(int fd);
+    virtual int Status(int fd, struct stat* status);
+    virtual int Sync(int fd);
+    virtual int SetMode(int fd, mode_t mode);
+    virtual int Rename(const char* from, const char* to);
+};
+
+OsFiles& InstalledOsFiles();
+
+// Installs files for as long as it lives; for tests.
+class ScopedOsFiles {
+  public:
+    explicit ScopedOsFiles(OsFiles& files);
+    ~ScopedOsFiles();
+    ScopedOsFiles(const ScopedOsFiles&) = delete;
+    ScopedOsFiles& operator=(const ScopedOsFiles&) = delete;
+
+  private:
+    OsFiles* previous_;
+};
+
+} // namespace cart
