@@ -145,16 +145,18 @@ void PrintTo(const BadPathCase& c, std::ostream* os) {
 
 class BadCartPath : public CartFilesTest, public ::testing::WithParamInterface<BadPathCase> {
   protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+        ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0644), 0);
+        MakeCartFile("previous.gb", 40000);
+    }
     std::string PathOf(const BadPathCase& c) {
         return c.path.empty() || c.path[0] == '/' ? c.path : dir.Path(c.path);
     }
 };
 
 TEST_P(BadCartPath, LoadFailsAndKeepsThePreviousCart) {
-    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
-    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0644), 0);
-    const std::string previous = MakeCartFile("previous.gb", 40000);
-    LoadValues(cart, fields, previous);
+    LoadValues(cart, fields, dir.Path("previous.gb"));
     const CartState before = cart;
     auto shown = fields.All();
 
@@ -168,9 +170,7 @@ TEST_P(BadCartPath, LoadFailsAndKeepsThePreviousCart) {
 }
 
 TEST_P(BadCartPath, SaveFromItFailsBeforeAskingForADestination) {
-    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
-    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0644), 0);
-    LoadValues(cart, fields, MakeCartFile("loaded.gb", 40000));
+    LoadValues(cart, fields, dir.Path("previous.gb"));
     fields.SetText(Field::CartFileName, PathOf(GetParam()));
 
     int asked = 0;
@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPathCase{"MissingFolder", "nowhere/cart.gb", "Invalid filename"},
                       BadPathCase{"Empty", "", "Invalid filename"},
                       BadPathCase{"FileAsFolder", "previous.gb/cart.gb", "Invalid filename"},
+                      BadPathCase{"TrailingSlash", "previous.gb/", "Invalid filename"},
                       BadPathCase{"TooLong", std::string(300, 'x') + ".gb", "Invalid filename"},
                       BadPathCase{"Folder", "folder", "I/O error 21"},
                       BadPathCase{"Fifo", "fifo", "I/O error 19"},
@@ -305,6 +306,26 @@ TEST_F(CartFilesTest, AnUnwritableDestinationIsRefused) {
     EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(source)); }), "File access denied");
     EXPECT_EQ(ReadFile(dir.Path("locked.gb")), Bytes(10, 1));
     EXPECT_EQ(ReadFile(source), original);
+}
+
+TEST_F(CartFilesTest, ACartInAReadOnlyFolderLoadsButIsNotSavedThere) {
+    const std::string folder = dir.Path("-read only");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string source = folder + "/cart.gb";
+    WriteFile(source, testing::MakeCart(40000));
+    const Bytes original = ReadFile(source);
+    // The cart itself may be written; the folder, where a save onto it must go, not.
+    ASSERT_EQ(::chmod(source.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+
+    testing::AsPlainUser plainUser;
+    LoadValues(cart, fields, source);
+    EXPECT_EQ(fields.Text(Field::CartName), "ROMWICK TEST");
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(source)); }), "File access denied");
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(folder + "/new.gb")); }),
+              "File access denied");
+    EXPECT_EQ(ReadFile(source), original);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(CartFilesTest, DestinationFailuresAreReported) {
