@@ -108,6 +108,10 @@ const char* JobName(Job job) {
     return "";
 }
 
+void PrintTo(Job job, std::ostream* os) {
+    *os << JobName(job);
+}
+
 struct Outcome {
     std::string error;
     std::vector<std::string> trace;
