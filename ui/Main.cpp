@@ -27,8 +27,14 @@ QLineEdit* PlaceEdit(QWidget* parent, const char* name, const QRect& geometry,
     return edit;
 }
 
-QFileDialog* MakeCartDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(parent);
+// Made on first use, which keeps their cost out of the start-up, and then kept,
+// so that each opens again on the name and filter last chosen in it.
+QFileDialog& CartDialog(QFileDialog*& dialog, QWidget* parent, const char* name,
+                        QFileDialog::AcceptMode mode) {
+    if (dialog) {
+        return *dialog;
+    }
+    dialog = new QFileDialog(parent);
     dialog->setObjectName(QString::fromLatin1(name));
     dialog->setAcceptMode(mode);
     // Any name is taken: a load of a missing file reports it, a save overwrites.
@@ -38,7 +44,7 @@ QFileDialog* MakeCartDialog(QWidget* parent, const char* name, QFileDialog::Acce
     dialog->setNameFilters({QStringLiteral("Gameboy Cart (*.gb)"),
                             QStringLiteral("Color Gameboy Cart (*.cgb)"),
                             QStringLiteral("All Files (*)")});
-    return dialog;
+    return *dialog;
 }
 
 } // namespace
@@ -91,9 +97,6 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     }
     Button1->setFocus();
 
-    OpenDialog = MakeCartDialog(this, "OpenDialog", QFileDialog::AcceptOpen);
-    SaveDialog = MakeCartDialog(this, "SaveDialog", QFileDialog::AcceptSave);
-
     connect(Button1, &QPushButton::clicked, this, [this] { RunHandler(&TMainForm::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { RunHandler(&TMainForm::Button2Click); });
     connect(Button3, &QPushButton::clicked, this, [this] { RunHandler(&TMainForm::Button3Click); });
@@ -109,14 +112,16 @@ void TMainForm::RunHandler(void (TMainForm::*handler)()) {
 }
 
 void TMainForm::Button1Click() {
-    if (const std::optional<QString> path = askPath_(*OpenDialog)) {
+    if (const std::optional<QString> path =
+            askPath_(CartDialog(OpenDialog, this, "OpenDialog", QFileDialog::AcceptOpen))) {
         cart::LoadValues(cart_, *this, path->toStdString());
     }
 }
 
 void TMainForm::Button2Click() {
     cart::SaveCart(cart_, *this, [this]() -> std::optional<std::string> {
-        const std::optional<QString> path = askPath_(*SaveDialog);
+        const std::optional<QString> path =
+            askPath_(CartDialog(SaveDialog, this, "SaveDialog", QFileDialog::AcceptSave));
         return path ? std::optional(path->toStdString()) : std::nullopt;
     });
 }

@@ -60,6 +60,6 @@ class TMainForm : public QWidget, public cart::CartFields {
     QLineEdit* SGBType;
     QLineEdit* Complement;
     QPushButton* Button4;
-    QFileDialog* OpenDialog;
-    QFileDialog* SaveDialog;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
 };

@@ -181,6 +181,9 @@ void TMainFormTest::captionsStandBesideTheirFields() {
 }
 
 void TMainFormTest::dialogsOfferTheCartFilters() {
+    answers = {QString::fromStdString(MakeCartFile("cart.gb", 32768)), std::nullopt};
+    Click("Button1");
+    Click("Button2");
     const QStringList filters = {"Gameboy Cart (*.gb)", "Color Gameboy Cart (*.cgb)",
                                  "All Files (*)"};
     for (const char* name : {"OpenDialog", "SaveDialog"}) {
