@@ -4,6 +4,7 @@
 
 #include "CartFiles.h"
 #include "CheckValues.h"
+#include "TestCarts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,18 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<long> CartSizes = {32 << 10, 1 << 20, 8 << 20, 64 << 20};
-
-class Fields : public cart::CartFields {
-  public:
-    std::string Text(cart::Field field) const override {
-        const auto text = texts_.find(field);
-        return text == texts_.end() ? "?" : text->second;
-    }
-    void SetText(cart::Field field, const std::string& text) override { texts_[field] = text; }
-
-  private:
-    std::map<cart::Field, std::string> texts_;
-};
 
 const fs::path& Folder() {
     static const fs::path folder = [] {
@@ -79,7 +68,7 @@ void PlainCopy(const std::string& from, const std::string& to) {
 
 void LoadAndSave(const std::string& path) {
     cart::CartState cart;
-    Fields fields;
+    cart::testing::FakeFields fields;
     cart::LoadValues(cart, fields, path);
     fields.SetText(cart::Field::CartName, "BENCH");
     cart::SaveCart(cart, fields, [] { return OutFile(); });
@@ -104,7 +93,7 @@ void BM_LoadAndSave(benchmark::State& state) {
 void BM_Load(benchmark::State& state) {
     const std::string path = CartFile(state.range(0));
     cart::CartState cart;
-    Fields fields;
+    cart::testing::FakeFields fields;
     for (auto _ : state) {
         cart::LoadValues(cart, fields, path);
     }
@@ -113,7 +102,7 @@ void BM_Load(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
     const std::string path = CartFile(state.range(0));
     cart::CartState cart;
-    Fields fields;
+    cart::testing::FakeFields fields;
     cart::LoadValues(cart, fields, path);
     for (auto _ : state) {
         cart::SaveCart(cart, fields, [] { return OutFile(); });
@@ -135,7 +124,7 @@ void BM_BareImageSum(benchmark::State& state) {
 
 void BM_CalcValues(benchmark::State& state) {
     cart::CartState cart;
-    Fields fields;
+    cart::testing::FakeFields fields;
     fields.SetText(cart::Field::CartName, "BENCH");
     fields.SetText(cart::Field::CartType, "128");
     fields.SetText(cart::Field::SGBType, "3");

@@ -4,12 +4,11 @@
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CartImage.h"
+#include "TestCarts.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,19 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-class Fields : public cart::CartFields {
-  public:
-    std::string Text(cart::Field field) const override {
-        const auto text = texts_.find(field);
-        return text == texts_.end() ? "?" : text->second;
-    }
-    void SetText(cart::Field field, const std::string& text) override { texts_[field] = text; }
-
-  private:
-    std::map<cart::Field, std::string> texts_;
-};
+using cart::testing::Bytes;
 
 void Check(bool holds) {
     if (!holds) {
@@ -61,57 +48,29 @@ const fs::path& Folder() {
     return folder.Path();
 }
 
-void Write(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint8_t ConsoleComplement(const Bytes& cart) {
-    std::uint8_t x = 0;
-    for (std::size_t i = 0x134; i <= 0x14C; ++i) {
-        x = static_cast<std::uint8_t>(x - cart[i] - 1);
-    }
-    return x;
-}
-
-std::uint16_t ConsoleCheckSum(const Bytes& cart) {
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < cart.size(); ++i) {
-        if (i != 0x14E && i != 0x14F) {
-            sum = static_cast<std::uint16_t>(sum + cart[i]);
-        }
-    }
-    return sum;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes source(data, data + size);
     const fs::path sourcePath = Folder() / "source.gb";
-    Write(sourcePath, source);
+    cart::testing::WriteFile(sourcePath.string(), source);
     // The first byte picks whether the save goes onto the source itself.
     const bool ontoSource = size > 0 && (data[0] & 1);
     const fs::path savedPath = ontoSource ? sourcePath : Folder() / "saved.gb";
 
     cart::CartState state;
-    Fields fields;
+    cart::testing::FakeFields fields;
     cart::LoadValues(state, fields, sourcePath.string());
     fields.SetText(cart::Field::CartName, "FUZZED");
     cart::SaveCart(state, fields, [&] { return savedPath.string(); });
 
-    const Bytes saved = Read(savedPath);
+    const Bytes saved = cart::testing::ReadFile(savedPath.string());
     Check(saved.size() == source.size());
     Check(std::equal(saved.begin() + std::min(size, cart::ImageSize), saved.end(),
                      source.begin() + std::min(size, cart::ImageSize)));
     if (size >= 0x150) {
-        Check(saved[0x14D] == ConsoleComplement(saved));
-        Check((saved[0x14E] << 8 | saved[0x14F]) == ConsoleCheckSum(saved));
+        Check(saved[0x14D] == cart::testing::ConsoleComplement(saved));
+        Check(cart::testing::StoredCheckSumOf(saved) == cart::testing::ConsoleCheckSum(saved));
         Check(std::string(saved.begin() + 0x134, saved.begin() + 0x143) ==
               std::string("FUZZED\0\0\0\0\0\0\0\0\0", 15));
     }

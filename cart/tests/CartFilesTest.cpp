@@ -35,11 +35,6 @@ std::string ErrorOf(const std::function<void()>& action) {
     return "no failure";
 }
 
-std::size_t OpenFileCount() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
 AskDestination Answer(const std::string& path, int* asked = nullptr) {
     return [path, asked]() -> std::optional<std::string> {
         if (asked) {
@@ -235,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(Carts, SaveSizes, ::testing::Values(32768, 40000, 1 << 
 TEST_F(CartFilesTest, CancellingTheSaveWritesNothingAndClosesTheSource) {
     const std::string source = MakeCartFile("source.gb", 40000);
     LoadValues(cart, fields, source);
-    const std::size_t openBefore = OpenFileCount();
+    const std::size_t openBefore = testing::OpenFileCount();
     SaveCart(cart, fields, [] { return std::nullopt; });
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), 1);
-    EXPECT_EQ(OpenFileCount(), openBefore);
+    EXPECT_EQ(testing::OpenFileCount(), openBefore);
 }
 
 TEST_F(CartFilesTest, GetCheckSumReadsNothingWhileNoCartIsLoaded) {
@@ -330,12 +325,12 @@ TEST_F(CartFilesTest, ACartInAReadOnlyFolderLoadsButIsNotSavedThere) {
 
 TEST_F(CartFilesTest, DestinationFailuresAreReported) {
     LoadValues(cart, fields, MakeCartFile("source.gb", 40000));
-    const std::size_t openBefore = OpenFileCount();
+    const std::size_t openBefore = testing::OpenFileCount();
     EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer("/dev/full")); }), "I/O error 28");
     EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path("none/out.gb"))); }),
               "Invalid filename");
     EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path(""))); }), "I/O error 21");
-    EXPECT_EQ(OpenFileCount(), openBefore) << "a failed save closes its files";
+    EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a failed save closes its files";
 }
 
 TEST(IoFailure, CarriesTheOsCode) {

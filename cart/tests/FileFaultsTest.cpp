@@ -89,11 +89,6 @@ bool CanBeShort(const std::string& call) {
     return call == "read" || call == "write";
 }
 
-std::size_t OpenFileCount() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
 enum class Job { Load, SaveToNewFile, SaveOntoSource };
 
 const char* JobName(Job job) {
@@ -169,7 +164,7 @@ Outcome Prepared(const testing::TempDir& folder, Job job) {
 Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fault, int error) {
     Setup setup(folder);
     Prepare(setup, job);
-    const std::size_t openBefore = OpenFileCount();
+    const std::size_t openBefore = testing::OpenFileCount();
     FaultyFiles files(at, fault, error);
     Outcome outcome;
     try {
@@ -188,7 +183,7 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
     } catch (const CartError& e) {
         outcome.error = e.what();
     }
-    EXPECT_EQ(OpenFileCount(), openBefore) << "a file was left open";
+    EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a file was left open";
     outcome.trace = files.Trace();
     Capture(setup, outcome);
     return outcome;

@@ -73,6 +73,12 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     }
 }
 
+std::size_t OpenFileCount() {
+    using std::filesystem::directory_iterator;
+    return static_cast<std::size_t>(
+        std::distance(directory_iterator("/proc/self/fd"), directory_iterator()));
+}
+
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -53,6 +53,8 @@ class TempDir {
 };
 
 void WriteFile(const std::string& path, const Bytes& bytes);
+// How many files this process has open.
+std::size_t OpenFileCount();
 Bytes ReadFile(const std::string& path);
 
 // Drops root's right to write anything while it lives, so that permission
