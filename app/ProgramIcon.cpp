@@ -21,7 +21,7 @@ void PaintProgramIcon(QPainter& painter) {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (const int size : {16, 32, 64, 128}) {
+    for (const int size : {16, 32, 64}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
