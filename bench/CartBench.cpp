@@ -2,6 +2,7 @@
 // the same file in the same 32 KB blocks, and a bare sum of the image. The
 // ratios, and the peak memory of a whole session by cart size, close the run.
 
+#include "BareSum.h"
 #include "CartFiles.h"
 #include "CheckValues.h"
 #include "TestCarts.h"
@@ -114,11 +115,7 @@ void BM_BareImageSum(benchmark::State& state) {
     image[0x134] = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(image.data());
-        unsigned sum = 0;
-        for (const std::uint8_t byte : image) {
-            sum += byte;
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(BareSum(image.data(), image.size()));
     }
 }
 
