@@ -44,8 +44,7 @@ int Check(const std::string& sourcePath, const std::string& savedPath, const std
     }
     // Everything but the header's edited fields and check values is the source's.
     for (std::size_t i = 0; i < source.size(); ++i) {
-        const bool edited = (i >= 0x134 && i <= 0x143) || i == 0x146 ||
-                            (i >= 0x14D && i <= 0x14F);
+        const bool edited = (i >= 0x134 && i <= 0x143) || i == 0x146 || (i >= 0x14D && i <= 0x14F);
         if (!edited && saved[i] != source[i]) {
             return Fail("byte " + std::to_string(i) + " differs from the source");
         }
