@@ -4,7 +4,6 @@
 #include "OsFiles.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>

@@ -1,7 +1,9 @@
 #pragma once
 
-// The OS's file calls as the cart core makes them. Every call goes through the
-// one installed OsFiles, so that tests can make any single call fail.
+// The OS's file calls that move a cart's bytes: open, read, write, close, fstat,
+// fsync, fchmod and rename go through the one installed OsFiles, so that tests
+// can make any single one of them fail. Looking a path up (stat, realpath) and
+// the quiet removal of a temporary file do not.
 
 #include <sys/stat.h>
 #include <sys/types.h>

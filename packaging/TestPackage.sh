@@ -25,8 +25,8 @@ for file in usr/bin/Romwick \
     [ -f "$work/root/$file" ] || fail "the package has no /$file"
 done
 [ -x "$work/root/usr/bin/Romwick" ] || fail "the program is not executable"
-file_size=$(identify -format '%wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/org.example.Romwick.png")
-[ "$file_size" = 32x32 ] || fail "the PNG icon is $file_size"
+icon_size=$(identify -format '%wx%h' "$work/root/usr/share/icons/hicolor/32x32/apps/org.example.Romwick.png")
+[ "$icon_size" = 32x32 ] || fail "the PNG icon is $icon_size"
 
 desktop-file-validate "$work/root/usr/share/applications/org.example.Romwick.desktop" ||
     fail "desktop-file-validate"

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+#include <cstdlib>
+
 namespace {
 
 const QColor Mask(0x12, 0x4d, 0x2b);

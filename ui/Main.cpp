@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 template <typename Control>
@@ -97,10 +99,14 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     }
     Button1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, [this] { RunHandler(&TMainForm::Button1Click); });
-    connect(Button2, &QPushButton::clicked, this, [this] { RunHandler(&TMainForm::Button2Click); });
-    connect(Button3, &QPushButton::clicked, this, [this] { RunHandler(&TMainForm::Button3Click); });
-    connect(Button4, &QPushButton::clicked, this, [this] { RunHandler(&TMainForm::Button4Click); });
+    const std::pair<QPushButton*, void (TMainForm::*)()> handlers[] = {
+        {Button1, &TMainForm::Button1Click},
+        {Button2, &TMainForm::Button2Click},
+        {Button3, &TMainForm::Button3Click},
+        {Button4, &TMainForm::Button4Click}};
+    for (const auto& [button, handler] : handlers) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { RunHandler(handler); });
+    }
 }
 
 void TMainForm::RunHandler(void (TMainForm::*handler)()) {

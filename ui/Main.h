@@ -31,8 +31,6 @@ class TMainForm : public QWidget, public cart::CartFields {
     std::string Text(cart::Field field) const override;
     void SetText(cart::Field field, const std::string& text) override;
 
-    const cart::CartState& Cart() const { return cart_; }
-
   signals:
     void InfoRequested();
 

@@ -31,7 +31,6 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setBackgroundRole(QPalette::Window);
     QPalette palette = Memo1->palette();
     palette.setBrush(QPalette::Base, palette.window());
     Memo1->setPalette(palette);

@@ -65,9 +65,6 @@ class FaultyFiles : public OsFiles {
         return fault_ != Fault::None && trace_.size() - 1 == at_;
     }
     int Fail() {
-        if (fault_ == Fault::Short) {
-            return 0; // only reads and writes are made short
-        }
         if (fault_ == Fault::Interrupt) {
             // Once interrupted, the retry goes through.
             fault_ = Fault::None;
@@ -216,7 +213,7 @@ class FileFaults : public ::testing::TestWithParam<Job> {
 
     // What each job must leave when the call at `at` failed.
     void ExpectLeftBehind(std::size_t at, const Outcome& failed) {
-        const Bytes original = testing::MakeCart(65536, 2);
+        const Bytes& original = before.files.at("source.gb");
         switch (GetParam()) {
         case Job::Load: {
             // The second open is the sum of the rest: by then the image is the new cart's.

@@ -60,20 +60,20 @@ TEST(SaveOntoSourceKilled, LeavesTheOldOrTheNewCart) {
     std::mt19937 random(20261220);
     std::uniform_int_distribution<long> delay(
         0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 4);
-    int killedMidSave = 0;
+    int killedBeforeTheEnd = 0;
     int damaged = 0;
     for (int i = 0; i < Kills; ++i) {
         const pid_t child = StartSave(path, i % 2 ? "KILLED B" : "KILLED A");
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child, SIGKILL);
-        killedMidSave += !Finish(child);
+        killedBeforeTheEnd += !Finish(child);
         const Bytes left = testing::ReadFile(path);
         damaged += left != cartA && left != cartB;
     }
-    std::cout << Kills << " kills, " << killedMidSave << " during the save, " << damaged
-              << " damaged carts\n";
+    std::cout << Kills << " kills, " << killedBeforeTheEnd << " before the save finished, "
+              << damaged << " damaged carts\n";
     EXPECT_EQ(damaged, 0);
-    EXPECT_GT(killedMidSave, Kills / 4) << "the kills should land during saves";
+    EXPECT_GT(killedBeforeTheEnd, Kills / 4) << "the kills should land during saves";
 
     ASSERT_TRUE(Finish(StartSave(path, "KILLED A")));
     EXPECT_EQ(testing::ReadFile(path), cartA);
