@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,6 +18,8 @@ class ShellTest : public QObject {
     void boxTextEndsInAPeriod_data();
     void boxTextEndsInAPeriod();
     void aFailedHandlerShowsOneBlockingBoxAndTheWindowGoesOn();
+    void hostileTextsAreShownAsTypedInABoxThatFits_data();
+    void hostileTextsAreShownAsTypedInABoxThatFits();
     void iconHasTheTaskBarSize();
 
   private:
@@ -26,6 +29,8 @@ class ShellTest : public QObject {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         qsizetype buttons = 0;
         Qt::WindowModality modality = Qt::NonModal;
+        Qt::TextFormat format = Qt::AutoText;
+        bool fitsTheScreen = false;
     };
     // Reads the box that the next action opens, then presses its "OK".
     void AnswerNextBox(SeenBox& seen);
@@ -60,8 +65,16 @@ void ShellTest::AnswerNextBox(SeenBox& seen) {
     QTimer::singleShot(0, this, [this, &seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
-        seen = {box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
-                box->windowModality()};
+        const QRect screen = box->screen()->availableGeometry();
+        QWidget* ok = box->button(QMessageBox::Ok);
+        const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        seen = {box->windowTitle(),
+                box->text(),
+                box->icon(),
+                box->buttons().size(),
+                box->windowModality(),
+                box->textFormat(),
+                screen.contains(box->frameGeometry()) && screen.contains(okOnScreen)};
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
 }
@@ -91,6 +104,54 @@ void ShellTest::aFailedHandlerShowsOneBlockingBoxAndTheWindowGoesOn() {
     MainForm.findChild<QLineEdit*>("SGBType")->setText("0");
     QTest::mouseClick(MainForm.findChild<QPushButton*>("Button3"), Qt::LeftButton);
     QVERIFY(MainForm.findChild<QLineEdit*>("Complement")->text() != QStringLiteral("?"));
+}
+
+void ShellTest::hostileTextsAreShownAsTypedInABoxThatFits_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    const QStringList texts = {"<b>x</b>",     "<img src=/dev/zero>",
+                               "&amp;",        "<a href=\"x\">y</a>",
+                               "<h1>BIG</h1>", QString(32767, QLatin1Char('W'))};
+    for (const char* field : {"CartType", "SGBType", "CartName"}) {
+        for (const QString& text : texts) {
+            QTest::addRow("%s %s", field, qPrintable(text.left(20))) << field << text;
+        }
+    }
+}
+
+// Each reaches the box through the message that quotes it; a title only fails
+// with a character that has no byte.
+void ShellTest::hostileTextsAreShownAsTypedInABoxThatFits() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    TMainForm MainForm(ShowErrorBox);
+    MainForm.show();
+    auto* edit = MainForm.findChild<QLineEdit*>(field);
+    if (field == QStringLiteral("SGBType")) {
+        MainForm.findChild<QLineEdit*>("CartType")->setText("0");
+    }
+    edit->setText(field == QStringLiteral("CartName") ? typed.left(14) + QChar(0x20AC) : typed);
+    const QString quoted = QLatin1Char('\'') + edit->text() + QLatin1Char('\'');
+    const QString expected =
+        field == QStringLiteral("CartName")
+            ? quoted + QStringLiteral(" has a character that a cart title can't hold.")
+            : quoted + QStringLiteral(" is not a valid integer value.");
+
+    SeenBox seen;
+    AnswerNextBox(seen);
+    QTest::mouseClick(MainForm.findChild<QPushButton*>("Button3"), Qt::LeftButton);
+
+    QCOMPARE(seen.format, Qt::PlainText);
+    QVERIFY(seen.fitsTheScreen);
+    if (edit->text().size() < 100) {
+        QCOMPARE(seen.text, expected);
+    } else {
+        // Too long for any screen: shortened in the middle, both ends kept.
+        QVERIFY(seen.text.size() < expected.size());
+        QVERIFY(seen.text.contains(QChar(0x2026)));
+        QVERIFY(seen.text.startsWith(QStringLiteral("'WWW")));
+        QVERIFY(seen.text.endsWith(QStringLiteral("WWW' is not a valid integer value.")));
+    }
 }
 
 void ShellTest::iconHasTheTaskBarSize() {
