@@ -1,6 +1,6 @@
 #include "CircuitBoard.h"
 
-#include "FormFont.h"
+#include "Lettering.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -84,37 +84,21 @@ void PaintLabelPanel(QPainter& painter, const QRect& panel) {
     painter.drawRoundedRect(QRectF(panel).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
-void PaintLettering(QPainter& painter, const CircuitBoard::Lettering& lettering,
-                    const QFont& font) {
-    painter.setFont(font);
+// The program's name, large at the top-left corner, lettered as the captions are.
+void PaintName(QPainter& painter) {
+    const QRect place(8, 2, 300, 36);
+    const int alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    painter.setFont(Lettering::Font(28));
     painter.setPen(QColor(0, 0, 0, 170));
-    painter.drawText(lettering.place.translated(1, 1), int(lettering.alignment), lettering.text);
+    painter.drawText(place.translated(1, 1), alignment, QStringLiteral("Romwick"));
     painter.setPen(Qt::white);
-    painter.drawText(lettering.place, int(lettering.alignment), lettering.text);
+    painter.drawText(place, alignment, QStringLiteral("Romwick"));
 }
 
 } // namespace
 
 CircuitBoard::CircuitBoard(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-const QList<CircuitBoard::Lettering>& CircuitBoard::Captions() {
-    // Right-aligned to end at x = 195, on the rows of the edit fields they name.
-    static const QList<Lettering> captions = {
-        {QStringLiteral("Filename :"), QRect(40, 64, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("Cart Name :"), QRect(40, 88, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("Cart Type :"), QRect(40, 112, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
-        // One legend, "(128 = CGB)  (3 = SGB, 0 = GB)", split so that each half
-        // stands under its own field whatever the font's widths.
-        {QStringLiteral("(128 = CGB)"), QRect(200, 134, 110, 17), Qt::AlignLeft | Qt::AlignVCenter},
-        {QStringLiteral("(3 = SGB, 0 = GB)"), QRect(312, 134, 130, 17),
-         Qt::AlignLeft | Qt::AlignVCenter},
-        {QStringLiteral("Checksum :"), QRect(40, 152, 155, 21), Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("Complement :"), QRect(40, 176, 155, 21),
-         Qt::AlignRight | Qt::AlignVCenter},
-    };
-    return captions;
 }
 
 void CircuitBoard::paintEvent(QPaintEvent*) {
@@ -132,16 +116,5 @@ void CircuitBoard::paintEvent(QPaintEvent*) {
     PaintChip(painter, QRect(100, 226, 60, 32), 6, 0);
     PaintEdgeConnector(painter, 48, 548, 292);
     PaintLabelPanel(painter, QRect(34, 56, 404, 148));
-
-    QFont lettering = FormFont();
-    lettering.setBold(true);
-    lettering.setPixelSize(12);
-    for (const Lettering& caption : Captions()) {
-        PaintLettering(painter, caption, lettering);
-    }
-    QFont name = lettering;
-    name.setPixelSize(28);
-    PaintLettering(
-        painter,
-        {QStringLiteral("Romwick"), QRect(8, 2, 300, 36), Qt::AlignLeft | Qt::AlignVCenter}, name);
+    PaintName(painter);
 }

@@ -4,6 +4,7 @@
 #include "CheckValues.h"
 #include "CircuitBoard.h"
 #include "FormFont.h"
+#include "Lettering.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -21,12 +22,50 @@ Control* Place(QWidget* parent, const char* name, const QRect& geometry, const Q
     return control;
 }
 
-// The painted caption is all a sighted user has; a screen reader gets the name.
-QLineEdit* PlaceEdit(QWidget* parent, const char* name, const QRect& geometry,
-                     const QString& caption) {
-    auto* edit = Place<QLineEdit>(parent, name, geometry, QString::fromLatin1(cart::Placeholder));
-    edit->setAccessibleName(caption);
+// The six fields, each with the caption lettered on the board beside it or, for
+// the type legend, below it. A screen reader gets the captions as the labels of
+// their fields, and a fuller name from the field itself.
+enum class CaptionSide { Beside, Below };
+struct Caption {
+    const char* text;
+    CaptionSide side;
+};
+struct FieldRow {
+    QLineEdit* TMainForm::*member;
+    const char* name;
+    QRect place;
+    const char* accessibleName;
+    QList<Caption> captions;
+};
+
+// Captions beside a field end at x = 195 on its row; a legend starts under it.
+QRect CaptionPlace(const QRect& field, CaptionSide side, const QSize& textSize) {
+    constexpr int left = 40;
+    constexpr int right = 195;
+    constexpr int legendHeight = 17;
+    return side == CaptionSide::Beside
+               ? QRect(left, field.top(), right - left, field.height())
+               : QRect(field.left(), field.bottom() + 1, textSize.width(), legendHeight);
+}
+
+QLineEdit* PlaceField(QWidget* parent, const FieldRow& row) {
+    auto* edit =
+        Place<QLineEdit>(parent, row.name, row.place, QString::fromLatin1(cart::Placeholder));
+    edit->setAccessibleName(QString::fromLatin1(row.accessibleName));
     return edit;
+}
+
+// Made after every control, so that the labels stay out of the controls' focus
+// chain, and stacked under them, as lettering on the board is.
+void PlaceCaptions(QWidget* parent, const FieldRow& row, QLineEdit* edit, QWidget* lowestControl) {
+    for (const Caption& caption : row.captions) {
+        auto* label = new Lettering(QString::fromLatin1(caption.text), parent);
+        label->setAlignment(caption.side == CaptionSide::Beside ? Qt::AlignRight | Qt::AlignVCenter
+                                                                : Qt::AlignLeft | Qt::AlignVCenter);
+        label->setGeometry(CaptionPlace(row.place, caption.side, label->sizeHint()));
+        label->setBuddy(edit);
+        label->stackUnder(lowestControl);
+    }
 }
 
 // Made on first use, which keeps their cost out of the start-up, and then kept,
@@ -79,18 +118,48 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     Button1->setToolTip(QStringLiteral("Loads a GB or CGB cart !"));
     Button2 = Place<QPushButton>(this, "Button2", {8, 72, 75, 25}, QStringLiteral("Save Cart"));
     Button2->setToolTip(QStringLiteral("Writes the cart to specified file on disk !"));
-    CartName = PlaceEdit(this, "CartName", {200, 88, 161, 21}, QStringLiteral("Cart Name"));
+    const FieldRow fieldRows[] = {
+        {&TMainForm::CartName,
+         "CartName",
+         {200, 88, 161, 21},
+         "Cart Name",
+         {{"Cart Name :", CaptionSide::Beside}}},
+        {&TMainForm::CartFileName,
+         "CartFileName",
+         {200, 64, 201, 21},
+         "Filename",
+         {{"Filename :", CaptionSide::Beside}}},
+        {&TMainForm::CheckSum,
+         "CheckSum",
+         {200, 152, 161, 21},
+         "Checksum",
+         {{"Checksum :", CaptionSide::Beside}}},
+        {&TMainForm::CartType,
+         "CartType",
+         {200, 112, 49, 21},
+         "Cart Type (128 = CGB)",
+         {{"Cart Type :", CaptionSide::Beside}, {"(128 = CGB)", CaptionSide::Below}}},
+        {&TMainForm::SGBType,
+         "SGBType",
+         {312, 112, 49, 21},
+         "SGB Type (3 = SGB, 0 = GB)",
+         {{"(3 = SGB, 0 = GB)", CaptionSide::Below}}},
+        {&TMainForm::Complement,
+         "Complement",
+         {200, 176, 49, 21},
+         "Complement",
+         {{"Complement :", CaptionSide::Beside}}},
+    };
+    for (const FieldRow& row : fieldRows) {
+        this->*row.member = PlaceField(this, row);
+    }
     CartName->setMaxLength(int(cart::TitleLength));
-    CartFileName = PlaceEdit(this, "CartFileName", {200, 64, 201, 21}, QStringLiteral("Filename"));
-    CheckSum = PlaceEdit(this, "CheckSum", {200, 152, 161, 21}, QStringLiteral("Checksum"));
     Button3 = Place<QPushButton>(this, "Button3", {368, 152, 49, 17}, QStringLiteral("Calc"));
-    CartType =
-        PlaceEdit(this, "CartType", {200, 112, 49, 21}, QStringLiteral("Cart Type (128 = CGB)"));
-    SGBType = PlaceEdit(this, "SGBType", {312, 112, 49, 21},
-                        QStringLiteral("SGB Type (3 = SGB, 0 = GB)"));
-    Complement = PlaceEdit(this, "Complement", {200, 176, 49, 21}, QStringLiteral("Complement"));
     Button4 = Place<QPushButton>(this, "Button4", {8, 304, 17, 17}, QStringLiteral("?"));
     Button4->setAccessibleName(QStringLiteral("Info"));
+    for (const FieldRow& row : fieldRows) {
+        PlaceCaptions(this, row, this->*row.member, Button1);
+    }
 
     const QList<QWidget*> tabOrder = {Button1, Button2,  CartName, CartFileName, CheckSum,
                                       Button3, CartType, SGBType,  Complement,   Button4};

@@ -1,10 +1,10 @@
 #include "Main.h"
-#include "CircuitBoard.h"
 #include "TestCarts.h"
 
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -128,6 +128,14 @@ void TMainFormTest::controlsStandAsListed() {
     }
     QFETCH(QString, hint);
     QCOMPARE(control->toolTip(), hint);
+    if (name != QStringLiteral("Image1")) {
+        // Nothing lies over a control where it would take the click.
+        const QRect place = control->geometry();
+        for (const QPoint& point : {place.topLeft(), place.topRight(), place.center(),
+                                    place.bottomLeft(), place.bottomRight()}) {
+            QCOMPARE(form->childAt(point), control);
+        }
+    }
 }
 
 void TMainFormTest::windowHasAFixedFrameAndStartsOnLoadCart() {
@@ -159,24 +167,36 @@ void TMainFormTest::captionsStandBesideTheirFields() {
                                                             {"Cart Type :", "CartType"},
                                                             {"Checksum :", "CheckSum"},
                                                             {"Complement :", "Complement"}};
-    const auto captions = CircuitBoard::Captions();
+    const QList<QLabel*> labels = form->findChildren<QLabel*>();
+    auto caption = [&](const QString& text) -> QLabel* {
+        const auto found = std::find_if(labels.begin(), labels.end(),
+                                        [&](const QLabel* label) { return label->text() == text; });
+        return found == labels.end() ? nullptr : *found;
+    };
     for (const auto& [text, field] : besides) {
-        const auto caption = std::find_if(captions.begin(), captions.end(),
-                                          [&](const auto& c) { return c.text == text; });
-        QVERIFY2(caption != captions.end(), qPrintable(text));
-        QCOMPARE(caption->place.right() + 1, 195);
-        QCOMPARE(caption->place.center().y(), Edit(field)->geometry().center().y());
+        const QLabel* label = caption(text);
+        QVERIFY2(label, qPrintable(text));
+        QCOMPARE(label->buddy(), Edit(field));
+        QCOMPARE(label->geometry().right() + 1, 195);
+        QVERIFY(label->alignment() & Qt::AlignRight);
+        QCOMPARE(label->geometry().center().y(), Edit(field)->geometry().center().y());
     }
     // The type legend, under the two type fields.
     const QStringList legend = {"(128 = CGB)", "(3 = SGB, 0 = GB)"};
     const char* typeFields[] = {"CartType", "SGBType"};
     for (int i = 0; i < 2; ++i) {
-        const auto caption = std::find_if(captions.begin(), captions.end(),
-                                          [&](const auto& c) { return c.text == legend[i]; });
-        QVERIFY(caption != captions.end());
-        QCOMPARE(caption->place.left(), Edit(typeFields[i])->geometry().left());
-        QVERIFY(caption->place.top() >= Edit(typeFields[i])->geometry().bottom());
-        QVERIFY(caption->place.bottom() < Edit("CheckSum")->geometry().top());
+        const QLabel* label = caption(legend[i]);
+        QVERIFY(label);
+        QCOMPARE(label->buddy(), Edit(typeFields[i]));
+        QCOMPARE(label->geometry().left(), Edit(typeFields[i])->geometry().left());
+        QVERIFY(label->geometry().top() >= Edit(typeFields[i])->geometry().bottom());
+        QVERIFY(label->geometry().bottom() < Edit("CheckSum")->geometry().top());
+        QVERIFY(label->sizeHint().width() <= label->width());
+    }
+    QCOMPARE(labels.size(), besides.size() + legend.size());
+    for (const QLabel* label : labels) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     }
 }
 

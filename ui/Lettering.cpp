@@ -1,0 +1,29 @@
+#include "Lettering.h"
+
+#include "FormFont.h"
+
+#include <QPainter>
+
+Lettering::Lettering(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(Font(12));
+    // Where its box overlaps a button's, the click is the button's.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QFont Lettering::Font(int pixelSize) {
+    QFont font = FormFont();
+    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void Lettering::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0, 0, 0, 170));
+    painter.drawText(rect().translated(1, 1), int(alignment()), text());
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), int(alignment()), text());
+}
