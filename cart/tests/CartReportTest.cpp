@@ -25,17 +25,18 @@ CartState Loaded(const Bytes& bytes) {
     return cart;
 }
 
+// Bytes set at offsets.
+using Changes = std::vector<std::pair<std::size_t, std::uint8_t>>;
+
 struct ReportCase {
     const char* name;
     std::size_t size; // of a MakeStartingCart, or 0 for an empty file
-    std::vector<std::pair<std::size_t, std::uint8_t>> changes; // bytes set at offsets
+    Changes changes;
     bool storeConsoleValues; // again after the changes, so that only they show
     Severity severity;
     Verdict verdict;
     std::string finding; // the one looked at, by the words before its ':'; "" for none
 };
-
-using Changes = std::vector<std::pair<std::size_t, std::uint8_t>>;
 
 // A row of the table, written out on fewer lines than an aggregate would be.
 ReportCase Case(const char* name, std::size_t size, Changes changes, bool storeConsoleValues,
