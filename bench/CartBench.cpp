@@ -4,6 +4,7 @@
 
 #include "BareSum.h"
 #include "CartFiles.h"
+#include "CartReport.h"
 #include "CheckValues.h"
 #include "TestCarts.h"
 
@@ -131,12 +132,23 @@ void BM_CalcValues(benchmark::State& state) {
     }
 }
 
+// The report is made for the window's check light after each action.
+void BM_CheckCart(benchmark::State& state) {
+    cart::CartState cart;
+    cart::testing::FakeFields fields;
+    cart::LoadValues(cart, fields, CartFile(CartSizes.front()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cart::CheckCart(cart));
+    }
+}
+
 BENCHMARK(BM_PlainCopy)->ArgsProduct({CartSizes});
 BENCHMARK(BM_LoadAndSave)->ArgsProduct({CartSizes});
 BENCHMARK(BM_Load)->ArgsProduct({CartSizes});
 BENCHMARK(BM_Save)->ArgsProduct({CartSizes});
 BENCHMARK(BM_BareImageSum);
 BENCHMARK(BM_CalcValues);
+BENCHMARK(BM_CheckCart);
 
 // Keeps each run's time per iteration, for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -60,6 +60,36 @@ void SaveOntoSource(const Image& image, File& source, const std::string& destina
 
 } // namespace
 
+namespace {
+
+struct RestOfFile {
+    std::uint16_t sum = 0;
+    std::uint64_t length = 0;
+};
+
+// One pass over the file named in CartFileName: the sum after the first block,
+// and the length of the whole.
+RestOfFile ReadRest(const CartFields& fields) {
+    const std::string path = fields.Text(Field::CartFileName);
+    if (path == Placeholder) {
+        return {};
+    }
+    File file = OpenCartForReading(path);
+    Block buffer;
+    RestOfFile rest;
+    // The first block is the image's and is summed with it.
+    rest.length = file.Read(buffer);
+    std::size_t n;
+    while ((n = file.Read(buffer)) > 0) {
+        rest.sum += SumBytes(std::span(buffer.data(), n));
+        rest.length += n;
+    }
+    file.Close();
+    return rest;
+}
+
+} // namespace
+
 void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     fields.SetText(Field::CartFileName, path);
 
@@ -69,9 +99,12 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     File file = OpenCartForReading(path);
     file.Read(image);
     file.Close();
-    cart.CartImage = image;
 
-    cart.RestSum = GetCheckSum(fields);
+    // Stored together and only after both passes, so that a failed load changes none of them.
+    const RestOfFile rest = ReadRest(fields);
+    cart.CartImage = image;
+    cart.RestSum = rest.sum;
+    cart.FileLength = rest.length;
 
     fields.SetText(Field::CartName, TitleText(image));
     fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(image)));
@@ -81,21 +114,7 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
 }
 
 std::uint16_t GetCheckSum(const CartFields& fields) {
-    const std::string path = fields.Text(Field::CartFileName);
-    if (path == Placeholder) {
-        return 0;
-    }
-    File file = OpenCartForReading(path);
-    Block buffer;
-    // The first block is the image's and is summed with it.
-    file.Read(buffer);
-    std::uint16_t sum = 0;
-    std::size_t n;
-    while ((n = file.Read(buffer)) > 0) {
-        sum += SumBytes(std::span(buffer.data(), n));
-    }
-    file.Close();
-    return sum;
+    return ReadRest(fields).sum;
 }
 
 void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination) {

@@ -13,10 +13,23 @@ inline constexpr std::size_t ImageSize = 32768;
 using Image = std::array<std::uint8_t, ImageSize>;
 
 // The cart header inside the first bank.
+// The boot logo, which the console compares against its own before it starts a cart.
+inline constexpr std::size_t LogoOffset = 0x104;
+inline constexpr std::size_t LogoLength = 48;
 inline constexpr std::size_t TitleOffset = 0x134;
 inline constexpr std::size_t TitleLength = 15;
 inline constexpr std::size_t CartTypeOffset = 0x143;
 inline constexpr std::size_t SGBTypeOffset = 0x146;
+// The cart's hardware: ROM only, or which bank controller with what beside it.
+inline constexpr std::size_t MapperOffset = 0x147;
+// Codes for the sizes of the cart's ROM and of its RAM.
+inline constexpr std::size_t ROMSizeOffset = 0x148;
+inline constexpr std::size_t RAMSizeOffset = 0x149;
+// Japan or elsewhere.
+inline constexpr std::size_t DestinationOffset = 0x14A;
+// Beside the SGB type, the Super Game Boy looks for one value here.
+inline constexpr std::size_t OldLicenseeOffset = 0x14B;
+inline constexpr std::size_t VersionOffset = 0x14C;
 // The complement covers TitleOffset up to, but not including, itself.
 inline constexpr std::size_t ComplementOffset = 0x14D;
 // Global checksum, big-endian: high byte first.
@@ -24,10 +37,12 @@ inline constexpr std::size_t CheckSumOffset = 0x14E;
 
 using TitleBytes = std::array<std::uint8_t, TitleLength>;
 
-// The one cart the program holds: its first block and the sum of the rest.
+// The one cart the program holds: its first block, the sum of the rest and the
+// length of the whole file (0 while nothing is loaded).
 struct CartState {
     Image CartImage{};
     std::uint16_t RestSum = 0;
+    std::uint64_t FileLength = 0;
 };
 
 // Texts are UTF-8; title bytes map one to one onto the characters U+0001..U+00FF.

@@ -1,9 +1,11 @@
 // A whole session on any file: load it, calculate, save it (to a new file or
-// onto itself), and check the saved cart against the console's own checks.
+// onto itself), and check the saved cart against the console's own checks, and
+// the cart report after the load and after the calculation.
 
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CartImage.h"
+#include "CartReport.h"
 #include "TestCarts.h"
 
 #include <cstdint>
@@ -48,6 +50,18 @@ const fs::path& Folder() {
     return folder.Path();
 }
 
+// Every text one line of reading; nothing but the verdict for an empty file.
+cart::CartReport CheckedReport(const cart::CartState& state, std::size_t size) {
+    cart::CartReport report = cart::CheckCart(state);
+    Check((report.verdict == cart::Verdict::NoCart) == (size == 0));
+    Check(report.findings.size() == (size == 0 ? 0 : 10));
+    for (const cart::Finding& finding : report.findings) {
+        Check(!finding.text.empty() && finding.text.size() <= 90);
+        Check(finding.text.find('\n') == std::string::npos);
+    }
+    return report;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,8 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cart::CartState state;
     cart::testing::FakeFields fields;
     cart::LoadValues(state, fields, sourcePath.string());
+    Check(state.FileLength == size);
+    CheckedReport(state, size);
     fields.SetText(cart::Field::CartName, "FUZZED");
     cart::SaveCart(state, fields, [&] { return savedPath.string(); });
+    // Calculated: only a wrong boot logo keeps the console from starting the cart.
+    const cart::CartReport report = CheckedReport(state, size);
+    if (size > 0) {
+        Check(report.findings[1].severity == cart::Severity::Note);
+        Check(report.findings[2].severity == cart::Severity::Note);
+        Check((report.verdict == cart::Verdict::WillNotStart) ==
+              (report.findings[0].severity == cart::Severity::Stops));
+    }
 
     const Bytes saved = cart::testing::ReadFile(savedPath.string());
     Check(saved.size() == source.size());

@@ -76,6 +76,7 @@ TEST_P(LoadSizes, SumsOnlyTheBytesAfterTheFirstBlock) {
     LoadValues(cart, fields, path);
 
     EXPECT_EQ(cart.RestSum, SumAfterFirstBlock(bytes));
+    EXPECT_EQ(cart.FileLength, GetParam());
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + ImageSize, cart.CartImage.begin()));
     EXPECT_EQ(fields.Text(Field::CartFileName), path);
     EXPECT_EQ(fields.Text(Field::CartName), "ROMWICK TEST");
@@ -114,10 +115,16 @@ TEST_F(CartFilesTest, AShortFileKeepsNothingOfThePreviousCart) {
     LoadValues(cart, fields, dir.Path("short.gb"));
 
     EXPECT_EQ(cart.RestSum, 0);
+    EXPECT_EQ(cart.FileLength, 0x100);
     EXPECT_EQ(cart.CartImage[0xFF], 0x11);
     EXPECT_TRUE(std::all_of(cart.CartImage.begin() + 0x100, cart.CartImage.end(),
                             [](auto b) { return b == 0; }));
     EXPECT_EQ(fields.Text(Field::CartName), "");
+
+    WriteFile(dir.Path("empty.gb"), {});
+    LoadValues(cart, fields, dir.Path("empty.gb"));
+    EXPECT_EQ(cart.FileLength, 0);
+    EXPECT_EQ(cart.CartImage, Image{});
 }
 
 TEST_F(CartFilesTest, APathWithSpacesAndLettersLoadsAndSaves) {
@@ -162,6 +169,7 @@ TEST_P(BadCartPath, LoadFailsAndKeepsThePreviousCart) {
     EXPECT_EQ(fields.All(), shown);
     EXPECT_EQ(cart.CartImage, before.CartImage);
     EXPECT_EQ(cart.RestSum, before.RestSum);
+    EXPECT_EQ(cart.FileLength, before.FileLength);
 }
 
 TEST_P(BadCartPath, SaveFromItFailsBeforeAskingForADestination) {

@@ -1,5 +1,6 @@
 #include "TestCarts.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -25,6 +26,32 @@ Bytes MakeCart(std::size_t size, std::uint32_t seed) {
         cart[0x14E] = static_cast<std::uint8_t>(~cart[0x14E]);
     }
     return cart;
+}
+
+Bytes MakeStartingCart(std::size_t size, std::uint32_t seed) {
+    static constexpr std::uint8_t logo[48] = {
+        0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83,
+        0x00, 0x0C, 0x00, 0x0D, 0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E,
+        0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99, 0xBB, 0xBB, 0x67, 0x63,
+        0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E};
+    Bytes cart = MakeCart(size, seed);
+    std::copy(std::begin(logo), std::end(logo), cart.begin() + 0x104);
+    cart[0x14B] = 0x33;
+    cart[0x148] = 0;
+    for (std::uint8_t code = 0; code <= 8; ++code) {
+        if (std::size_t{32768} << code == size) {
+            cart[0x148] = code;
+        }
+    }
+    StoreConsoleValues(cart);
+    return cart;
+}
+
+void StoreConsoleValues(Bytes& cart) {
+    cart.at(0x14D) = ConsoleComplement(cart);
+    const std::uint16_t sum = ConsoleCheckSum(cart);
+    cart.at(0x14E) = static_cast<std::uint8_t>(sum >> 8);
+    cart.at(0x14F) = static_cast<std::uint8_t>(sum);
 }
 
 std::uint8_t ConsoleComplement(const Bytes& cart) {

@@ -33,6 +33,13 @@ class FakeFields : public CartFields {
 // deliberately wrong stored check values.
 Bytes MakeCart(std::size_t size, std::uint32_t seed = 1);
 
+// MakeCart with what the console checks at start set right (the boot logo, the
+// complement) and nothing for a tool to warn about: a right checksum, an old
+// licensee that lets SGB type 3 work, and the ROM size code of size, if it has one.
+Bytes MakeStartingCart(std::size_t size, std::uint32_t seed = 1);
+// Stores the complement, then the checksum, that the console's checks expect.
+void StoreConsoleValues(Bytes& cart);
+
 // Subtract each header byte and 1, as the boot code does.
 std::uint8_t ConsoleComplement(const Bytes& cart);
 // Sum of every byte but the two checksum bytes.

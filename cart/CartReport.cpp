@@ -1,0 +1,257 @@
+#include "CartReport.h"
+
+#include "CheckValues.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace cart {
+
+namespace {
+
+// The logo in the console's own boot code; a cart must hold the same bytes.
+constexpr std::array<std::uint8_t, LogoLength> ConsoleLogo = {
+    0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83, 0x00, 0x0C, 0x00, 0x0D,
+    0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E, 0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99,
+    0xBB, 0xBB, 0x67, 0x63, 0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E};
+// The Color Game Boy compares only this much of it, the original Game Boy all.
+constexpr std::size_t ColorLogoLength = LogoLength / 2;
+
+// The Super Game Boy functions need both this SGB type and this old licensee.
+constexpr std::uint8_t SGBFunctionsType = 3;
+constexpr std::uint8_t SGBLicensee = 0x33;
+
+// ROM size code n stands for 32 KB shifted left by n, up to 8 MB.
+constexpr std::uint64_t SmallestROMSize = 32 * 1024;
+constexpr unsigned LargestROMSizeCode = 8;
+
+// Bit 7 of the cart type starts the Color Game Boy in Color mode; with bit 2 or 3
+// beside it, in a special mode instead.
+constexpr std::uint8_t ColorModeBit = 0x80;
+constexpr std::uint8_t SpecialModeBits = 0x0C;
+constexpr std::uint8_t BothConsolesType = 0x80;
+constexpr std::uint8_t ColorOnlyType = 0xC0;
+
+constexpr std::pair<std::uint8_t, std::string_view> MapperNames[] = {
+    {0x00, "ROM ONLY"},
+    {0x01, "MBC1"},
+    {0x02, "MBC1+RAM"},
+    {0x03, "MBC1+RAM+BATTERY"},
+    {0x05, "MBC2"},
+    {0x06, "MBC2+BATTERY"},
+    {0x08, "ROM+RAM"},
+    {0x09, "ROM+RAM+BATTERY"},
+    {0x0B, "MMM01"},
+    {0x0C, "MMM01+RAM"},
+    {0x0D, "MMM01+RAM+BATTERY"},
+    {0x0F, "MBC3+TIMER+BATTERY"},
+    {0x10, "MBC3+TIMER+RAM+BATTERY"},
+    {0x11, "MBC3"},
+    {0x12, "MBC3+RAM"},
+    {0x13, "MBC3+RAM+BATTERY"},
+    {0x19, "MBC5"},
+    {0x1A, "MBC5+RAM"},
+    {0x1B, "MBC5+RAM+BATTERY"},
+    {0x1C, "MBC5+RUMBLE"},
+    {0x1D, "MBC5+RUMBLE+RAM"},
+    {0x1E, "MBC5+RUMBLE+RAM+BATTERY"},
+    {0x20, "MBC6"},
+    {0x22, "MBC7+SENSOR+RUMBLE+RAM+BATTERY"},
+    {0xFC, "CAMERA"},
+    {0xFD, "TAMA5"},
+    {0xFE, "HuC3"},
+    {0xFF, "HuC1+RAM+BATTERY"},
+};
+
+// By RAM size code.
+constexpr std::string_view RAMSizes[] = {"none", "2 KB", "8 KB", "32 KB", "128 KB", "64 KB"};
+
+constexpr std::uint8_t JapanDestination = 0;
+constexpr std::uint8_t ElsewhereDestination = 1;
+
+// Hex as the type fields read it: "$" and at least `digits` upper-case digits.
+std::string HexText(std::uint64_t value, std::size_t digits) {
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[value & 0xF]);
+        value >>= 4;
+    } while (value != 0 || text.size() < digits);
+    return "$" + text;
+}
+
+// "231 ($E7)"
+std::string ValueText(std::uint64_t value, std::size_t digits) {
+    return std::to_string(value) + " (" + HexText(value, digits) + ")";
+}
+
+std::string ByteText(std::uint8_t value) {
+    return ValueText(value, 2);
+}
+
+// Offsets and checksums, which span 16 bits.
+std::string WordText(std::uint64_t value) {
+    return ValueText(value, 4);
+}
+
+std::string SizeText(std::uint64_t value) {
+    return ValueText(value, 1);
+}
+
+Finding LogoFinding(const Image& image) {
+    const auto wrong =
+        std::mismatch(ConsoleLogo.begin(), ConsoleLogo.end(), image.begin() + LogoOffset).first;
+    if (wrong == ConsoleLogo.end()) {
+        return {Severity::Note, "Boot logo: right."};
+    }
+    const auto at = static_cast<std::size_t>(wrong - ConsoleLogo.begin());
+    return {Severity::Stops,
+            "Boot logo: wrong at " + WordText(LogoOffset + at) + ": " +
+                (at < ColorLogoLength ? "neither console starts the cart."
+                                      : "only the Color Game Boy starts it, not the original.")};
+}
+
+Finding ComplementFinding(const Image& image) {
+    const std::uint8_t stored = image[ComplementOffset];
+    const std::uint8_t computed = HeaderComplement(image);
+    if (stored == computed) {
+        return {Severity::Note, "Header complement: right, " + ByteText(computed) + "."};
+    }
+    return {Severity::Stops, "Header complement: stored " + ByteText(stored) + ", computed " +
+                                 ByteText(computed) + ": the console stops at start."};
+}
+
+Finding CheckSumFinding(const CartState& cart) {
+    const std::uint16_t stored = StoredCheckSum(cart.CartImage);
+    const std::uint16_t computed = GlobalCheckSum(cart.CartImage, cart.RestSum);
+    if (stored == computed) {
+        return {Severity::Note, "Global checksum: right, " + WordText(computed) + "."};
+    }
+    // The console never reads it; only emulators and flashers do.
+    return {Severity::Warning, "Global checksum: stored " + WordText(stored) + ", computed " +
+                                   WordText(computed) + ": emulators may warn."};
+}
+
+Finding SGBFinding(const Image& image) {
+    const std::uint8_t type = image[SGBTypeOffset];
+    const std::uint8_t licensee = image[OldLicenseeOffset];
+    if (type != SGBFunctionsType) {
+        return {Severity::Note, "SGB: type " + ByteText(type) + ": no Super Game Boy functions."};
+    }
+    if (licensee == SGBLicensee) {
+        return {Severity::Note, "SGB: type " + ByteText(type) + ", old licensee " +
+                                    ByteText(licensee) + ": Super Game Boy functions on."};
+    }
+    return {Severity::Warning, "SGB: type " + ByteText(type) + ", old licensee " +
+                                   ByteText(licensee) + ", not " + ByteText(SGBLicensee) +
+                                   ": Super Game Boy functions off."};
+}
+
+Finding ROMSizeFinding(const CartState& cart) {
+    const std::uint8_t code = cart.CartImage[ROMSizeOffset];
+    const std::string file = ", file " + SizeText(cart.FileLength) + " bytes: ";
+    if (code > LargestROMSizeCode) {
+        return {Severity::Warning,
+                "ROM size: unknown code " + ByteText(code) + file + "tools may refuse it."};
+    }
+    const std::uint64_t declared = SmallestROMSize << code;
+    if (declared == cart.FileLength) {
+        return {Severity::Note,
+                "ROM size: " + SizeText(declared) + " bytes, as code " + ByteText(code) + " says."};
+    }
+    return {Severity::Warning,
+            "ROM size: declared " + SizeText(declared) + file +
+                (cart.FileLength < declared ? "banks are missing." : "tools may drop the rest.")};
+}
+
+Finding CartTypeFinding(const Image& image) {
+    const std::uint8_t type = image[CartTypeOffset];
+    const std::string start = "Cart type: " + ByteText(type) + ": ";
+    if (type == BothConsolesType) {
+        return {Severity::Note, start + "Color functions, runs on both consoles."};
+    }
+    if (type == ColorOnlyType) {
+        return {Severity::Note, start + "Color Game Boy only."};
+    }
+    if ((type & ColorModeBit) == 0) {
+        return {Severity::Note, start + "plain Game Boy mode on both consoles."};
+    }
+    if ((type & SpecialModeBits) != 0) {
+        return {Severity::Note,
+                start + "unusual; the Color Game Boy starts it in a special, non-Color mode."};
+    }
+    return {Severity::Note, start + "unusual; the Color Game Boy starts it in Color mode."};
+}
+
+Finding MapperFinding(const Image& image) {
+    const std::uint8_t mapper = image[MapperOffset];
+    const auto* named = std::find_if(std::begin(MapperNames), std::end(MapperNames),
+                                     [mapper](const auto& entry) { return entry.first == mapper; });
+    if (named == std::end(MapperNames)) {
+        return {Severity::Note,
+                "Mapper: unknown (" + HexText(mapper, 2) + "): emulators may not run it."};
+    }
+    return {Severity::Note,
+            "Mapper: " + std::string(named->second) + " (" + HexText(mapper, 2) + ")."};
+}
+
+Finding RAMSizeFinding(const Image& image) {
+    const std::uint8_t code = image[RAMSizeOffset];
+    if (code >= std::size(RAMSizes)) {
+        return {Severity::Note, "RAM size: unknown code " + ByteText(code) + "."};
+    }
+    return {Severity::Note,
+            "RAM size: " + std::string(RAMSizes[code]) + ", code " + ByteText(code) + "."};
+}
+
+Finding DestinationFinding(const Image& image) {
+    const std::uint8_t destination = image[DestinationOffset];
+    const std::string where = destination == JapanDestination       ? "Japan"
+                              : destination == ElsewhereDestination ? "elsewhere"
+                                                                    : "unknown";
+    return {Severity::Note, "Destination: " + where + ", " + ByteText(destination) + "."};
+}
+
+Finding VersionFinding(const Image& image) {
+    return {Severity::Note, "Version: " + ByteText(image[VersionOffset]) + "."};
+}
+
+} // namespace
+
+std::string VerdictText(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::NoCart:
+        return "No cart loaded";
+    case Verdict::WillNotStart:
+        return "Will not start on the console";
+    case Verdict::StartsWithWarnings:
+        return "Starts on the console, with warnings";
+    case Verdict::Starts:
+        return "Starts on the console";
+    }
+    return "";
+}
+
+CartReport CheckCart(const CartState& cart) {
+    // An empty file holds no cart either.
+    if (cart.FileLength == 0) {
+        return {Verdict::NoCart, {}};
+    }
+    const Image& image = cart.CartImage;
+    std::vector<Finding> findings = {LogoFinding(image),        ComplementFinding(image),
+                                     CheckSumFinding(cart),     SGBFinding(image),
+                                     ROMSizeFinding(cart),      CartTypeFinding(image),
+                                     MapperFinding(image),      RAMSizeFinding(image),
+                                     DestinationFinding(image), VersionFinding(image)};
+    const auto any = [&findings](Severity severity) {
+        return std::any_of(findings.begin(), findings.end(),
+                           [severity](const Finding& f) { return f.severity == severity; });
+    };
+    const Verdict verdict = any(Severity::Stops)     ? Verdict::WillNotStart
+                            : any(Severity::Warning) ? Verdict::StartsWithWarnings
+                                                     : Verdict::Starts;
+    return {verdict, std::move(findings)};
+}
+
+} // namespace cart
