@@ -99,10 +99,10 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     File file = OpenCartForReading(path);
     file.Read(image);
     file.Close();
-
-    // Stored together and only after both passes, so that a failed load changes none of them.
-    const RestOfFile rest = ReadRest(fields);
     cart.CartImage = image;
+
+    // The sum and the length describe the same pass, so they change together.
+    const RestOfFile rest = ReadRest(fields);
     cart.RestSum = rest.sum;
     cart.FileLength = rest.length;
 

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "CartFiles.h"
+#include "CheckLight.h"
 #include "CheckValues.h"
 #include "CircuitBoard.h"
 #include "FormFont.h"
@@ -160,6 +161,10 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     for (const FieldRow& row : fieldRows) {
         PlaceCaptions(this, row, this->*row.member, Button1);
     }
+    // On the board under "Calc", clear of every control and caption.
+    Light1 = new CheckLight(this);
+    Light1->setObjectName(QStringLiteral("Light1"));
+    Light1->setGeometry(384, 178, 18, 18);
 
     const QList<QWidget*> tabOrder = {Button1, Button2,  CartName, CartFileName, CheckSum,
                                       Button3, CartType, SGBType,  Complement,   Button4};
@@ -179,10 +184,16 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
 }
 
 void TMainForm::RunHandler(void (TMainForm::*handler)()) {
+    std::optional<QString> failure;
     try {
         (this->*handler)();
-    } catch (const std::exception& failure) {
-        showFailure_(QString::fromStdString(failure.what()));
+    } catch (const std::exception& raised) {
+        failure = QString::fromStdString(raised.what());
+    }
+    // Failed or not: what a handler did before it failed stays done.
+    Light1->Show(cart::CheckCart(cart_));
+    if (failure) {
+        showFailure_(*failure);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class CheckLight;
 class CircuitBoard;
 class QFileDialog;
 class QLineEdit;
@@ -58,6 +59,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     QLineEdit* SGBType;
     QLineEdit* Complement;
     QPushButton* Button4;
+    CheckLight* Light1;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
 };

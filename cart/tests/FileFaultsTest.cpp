@@ -211,15 +211,21 @@ class FileFaults : public ::testing::TestWithParam<Job> {
         before = Prepared(dir, GetParam());
     }
 
-    // What each job must leave when one of its calls failed.
-    void ExpectLeftBehind(const Outcome& failed) {
+    // What each job must leave when the call at `at` failed.
+    void ExpectLeftBehind(std::size_t at, const Outcome& failed) {
         const Bytes& original = before.files.at("source.gb");
         switch (GetParam()) {
         case Job::Load: {
+            // The second open is the sum of the rest: by then the image is the new cart's.
+            const auto secondOpen =
+                std::find(std::find(clean.trace.begin(), clean.trace.end(), "open") + 1,
+                          clean.trace.end(), "open");
+            const bool imageRead = at >= std::size_t(secondOpen - clean.trace.begin());
             auto expectedFields = before.fields;
             expectedFields[Field::CartFileName] = clean.fields.at(Field::CartFileName);
             EXPECT_EQ(failed.fields, expectedFields);
-            EXPECT_EQ(failed.cart.CartImage, before.cart.CartImage);
+            EXPECT_EQ(failed.cart.CartImage,
+                      imageRead ? clean.cart.CartImage : before.cart.CartImage);
             EXPECT_EQ(failed.cart.RestSum, before.cart.RestSum);
             EXPECT_EQ(failed.cart.FileLength, before.cart.FileLength);
             break;
@@ -254,7 +260,7 @@ TEST_P(FileFaults, EveryFailingCallIsReportedAndLosesNothing) {
                          << clean.trace[at] << " #" << at << " fails with " << error);
             const Outcome failed = RunJob(dir, GetParam(), at, Fault::Error, error);
             EXPECT_EQ(failed.error, MessageFor(error));
-            ExpectLeftBehind(failed);
+            ExpectLeftBehind(at, failed);
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "CheckLight.h"
 #include "TestCarts.h"
 
 #include <QClipboard>
@@ -7,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using cart::testing::Bytes;
@@ -36,6 +39,10 @@ class TMainFormTest : public QObject {
     void cartNameRefusesASixteenthCharacter();
     void theRealOpenDialogLoadsTheTypedPath();
     void infoButtonAsksForTheInfoWindow();
+    void checkLightFollowsTheCartAsItStands();
+    void checkLightTellsItsVerdictsApartByBrightness();
+    void checkLightTipIsPlainText();
+    void checkLightCoversNothing();
 
   private:
     QLineEdit* Edit(const char* name) { return form->findChild<QLineEdit*>(name); }
@@ -342,6 +349,111 @@ void TMainFormTest::infoButtonAsksForTheInfoWindow() {
     QSignalSpy spy(form.get(), &TMainForm::InfoRequested);
     Click("Button4");
     QCOMPARE(spy.count(), 1);
+}
+
+// What a sighted user and a screen reader are told: the same verdict.
+static QString LightVerdict(QWidget* light) {
+    const QString tip = light->toolTip();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    const QString firstLine = shown.toPlainText().section(QLatin1Char('\n'), 0, 0);
+    return firstLine == light->accessibleName() ? firstLine : QStringLiteral("tip and name differ");
+}
+
+void TMainFormTest::checkLightFollowsTheCartAsItStands() {
+    auto* light = form->findChild<CheckLight*>("Light1");
+    QVERIFY(light);
+    QCOMPARE(LightVerdict(light), QStringLiteral("No cart loaded"));
+
+    Bytes good = cart::testing::MakeStartingCart(32768);
+    const std::string goodPath = dir->Path("good.gb");
+    cart::testing::WriteFile(goodPath, good);
+    Bytes broken = good;
+    broken[0x14D] ^= 0x01;
+    const std::string brokenPath = dir->Path("broken.gb");
+    cart::testing::WriteFile(brokenPath, broken);
+
+    answers = {QString::fromStdString(goodPath)};
+    Click("Button1");
+    QCOMPARE(LightVerdict(light), QStringLiteral("Starts on the console"));
+    QVERIFY(
+        light->accessibleDescription().contains(QStringLiteral("complement"), Qt::CaseInsensitive));
+
+    answers = {QString::fromStdString(brokenPath)};
+    Click("Button1");
+    QCOMPARE(LightVerdict(light), QStringLiteral("Will not start on the console"));
+    // Typing alone changes nothing; Calc mends the complement.
+    QTest::keyClicks(Edit("CartName"), "X");
+    QCOMPARE(LightVerdict(light), QStringLiteral("Will not start on the console"));
+    Click("Button3");
+    QCOMPARE(LightVerdict(light), QStringLiteral("Starts on the console"));
+
+    // A calc that fails part-way has stored the title and cart type, not the
+    // complement that goes with them.
+    Edit("CartType")->setText("0");
+    Edit("SGBType")->setText("abc");
+    Click("Button3");
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(LightVerdict(light), QStringLiteral("Will not start on the console"));
+
+    // A file longer than its header declares still starts, with a warning.
+    Bytes longer = cart::testing::MakeStartingCart(40000);
+    const std::string longerPath = dir->Path("longer.gb");
+    cart::testing::WriteFile(longerPath, longer);
+    answers = {QString::fromStdString(longerPath), QString::fromStdString(dir->Path("out.gb"))};
+    Click("Button1");
+    Edit("CartName")->setText("SAVED");
+    Click("Button2");
+    QCOMPARE(LightVerdict(light), QStringLiteral("Starts on the console, with warnings"));
+    QCOMPARE(failures.size(), 1);
+}
+
+// WCAG's relative luminance of a colour.
+static double Luminance(const QColor& colour) {
+    auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+void TMainFormTest::checkLightTellsItsVerdictsApartByBrightness() {
+    CheckLight light(nullptr);
+    QList<double> luminances;
+    for (const cart::Verdict verdict : {cart::Verdict::WillNotStart, cart::Verdict::NoCart,
+                                        cart::Verdict::StartsWithWarnings, cart::Verdict::Starts}) {
+        light.Show({verdict, {}});
+        luminances << Luminance(light.Colour());
+    }
+    for (qsizetype i = 1; i < luminances.size(); ++i) {
+        // A contrast of 1.5 between neighbours, by WCAG's measure.
+        QVERIFY2((luminances[i] + 0.05) / (luminances[i - 1] + 0.05) >= 1.5,
+                 qPrintable(QStringLiteral("step %1").arg(i)));
+    }
+}
+
+void TMainFormTest::checkLightTipIsPlainText() {
+    CheckLight light(nullptr);
+    const std::string hostile = "<img src=/dev/zero> <b>x</b> &amp;";
+    light.Show({cart::Verdict::StartsWithWarnings, {{cart::Severity::Warning, hostile}}});
+    QTextDocument shown;
+    shown.setHtml(light.toolTip());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("Starts on the console, with warnings\n") +
+                                      QString::fromStdString(hostile));
+    QCOMPARE(light.accessibleDescription(), QString::fromStdString(hostile));
+}
+
+void TMainFormTest::checkLightCoversNothing() {
+    auto* light = form->findChild<CheckLight*>("Light1");
+    QCOMPARE(light->focusPolicy(), Qt::NoFocus);
+    QVERIFY(form->rect().contains(light->geometry()));
+    for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != light && !other->isWindow() &&
+            other->objectName() != QStringLiteral("Image1")) {
+            QVERIFY2(!other->geometry().intersects(light->geometry()),
+                     qPrintable(other->objectName() + other->property("text").toString()));
+        }
+    }
 }
 
 QTEST_MAIN(TMainFormTest)

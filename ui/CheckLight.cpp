@@ -1,0 +1,65 @@
+#include "CheckLight.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <QStringList>
+#include <QTextDocument>
+
+CheckLight::CheckLight(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    Show({cart::Verdict::NoCart, {}});
+}
+
+void CheckLight::Show(const cart::CartReport& report) {
+    verdict_ = report.verdict;
+    const QString verdict = QString::fromStdString(cart::VerdictText(report.verdict));
+    QStringList findings;
+    for (const cart::Finding& finding : report.findings) {
+        findings << QString::fromStdString(finding.text);
+    }
+    const QString description = findings.join(QLatin1Char('\n'));
+    // A tool tip that looks like markup is read as markup: this one is escaped.
+    setToolTip(Qt::convertFromPlainText(
+        description.isEmpty() ? verdict : verdict + QLatin1Char('\n') + description,
+        Qt::WhiteSpacePre));
+    setAccessibleName(verdict);
+    setAccessibleDescription(description);
+    update();
+}
+
+QColor CheckLight::Colour() const {
+    // From dark to bright: red, grey, amber, green, so that the four also differ
+    // to an eye that tells no red from green.
+    switch (verdict_) {
+    case cart::Verdict::WillNotStart:
+        return {0xa0, 0x00, 0x00};
+    case cart::Verdict::NoCart:
+        return {0x7c, 0x7c, 0x7c};
+    case cart::Verdict::StartsWithWarnings:
+        return {0xff, 0x98, 0x00};
+    case cart::Verdict::Starts:
+        return {0x70, 0xff, 0x70};
+    }
+    Q_UNREACHABLE();
+}
+
+void CheckLight::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // A round part soldered onto the board: a silkscreen ring, a dark rim, a lens.
+    painter.setPen(QPen(QColor(255, 255, 255, 150), 1));
+    painter.setBrush(QColor(0x1c, 0x1c, 0x1e));
+    painter.drawEllipse(body);
+
+    const QRectF lens = body.adjusted(3, 3, -3, -3);
+    const QColor colour = Colour();
+    QRadialGradient glow(lens.center() - QPointF(lens.width() / 5, lens.height() / 5),
+                         lens.width() * 0.7);
+    glow.setColorAt(0, colour.lighter(140));
+    glow.setColorAt(0.6, colour);
+    glow.setColorAt(1, colour.darker(130));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glow);
+    painter.drawEllipse(lens);
+}

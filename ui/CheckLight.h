@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CartReport.h"
+
+#include <QColor>
+#include <QWidget>
+
+// A light on the board that tells at a glance whether the console would start
+// the cart as it stands; its tool tip and its accessible description say why.
+class CheckLight : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit CheckLight(QWidget* parent);
+
+    void Show(const cart::CartReport& report);
+    // Grey, red, amber or green, each also of its own brightness.
+    QColor Colour() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    cart::Verdict verdict_ = cart::Verdict::NoCart;
+};
