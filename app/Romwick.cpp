@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
+#include "WindowAccessibility.h"
 #include "unit1.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Romwick"));
     QApplication::setWindowIcon(ProgramIcon());
+    InstallWindowAccessibility();
 
     TMainForm MainForm(ShowErrorBox);
     TInfoForm InfoForm;

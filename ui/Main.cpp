@@ -84,6 +84,8 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     CartFileName = PlaceEdit(this, "CartFileName", {200, 64, 201, 21}, QStringLiteral("Filename"));
     CheckSum = PlaceEdit(this, "CheckSum", {200, 152, 161, 21}, QStringLiteral("Checksum"));
     Button3 = Place<QPushButton>(this, "Button3", {368, 152, 49, 17}, QStringLiteral("Calc"));
+    Button3->setAccessibleDescription(
+        QStringLiteral("Computes a correct header complement and global checksum"));
     CartType =
         PlaceEdit(this, "CartType", {200, 112, 49, 21}, QStringLiteral("Cart Type (128 = CGB)"));
     SGBType = PlaceEdit(this, "SGBType", {312, 112, 49, 21},
@@ -91,6 +93,7 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     Complement = PlaceEdit(this, "Complement", {200, 176, 49, 21}, QStringLiteral("Complement"));
     Button4 = Place<QPushButton>(this, "Button4", {8, 304, 17, 17}, QStringLiteral("?"));
     Button4->setAccessibleName(QStringLiteral("Info"));
+    Button4->setAccessibleDescription(QStringLiteral("Shows the about document"));
 
     const QList<QWidget*> tabOrder = {Button1, Button2,  CartName, CartFileName, CheckSum,
                                       Button3, CartType, SGBType,  Complement,   Button4};

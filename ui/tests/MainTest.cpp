@@ -1,7 +1,9 @@
 #include "Main.h"
 #include "CircuitBoard.h"
 #include "TestCarts.h"
+#include "WindowAccessibility.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@ class TMainFormTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -36,6 +39,7 @@ class TMainFormTest : public QObject {
     void cartNameRefusesASixteenthCharacter();
     void theRealOpenDialogLoadsTheTypedPath();
     void infoButtonAsksForTheInfoWindow();
+    void aScreenReaderMeetsANamedWindowAndDescribedButtons();
 
   private:
     QLineEdit* Edit(const char* name) { return form->findChild<QLineEdit*>(name); }
@@ -62,6 +66,10 @@ class TMainFormTest : public QObject {
     QStringList asked;                     // the dialogs asked, by name
     QList<std::optional<QString>> answers; // what the user picks in them, in turn
 };
+
+void TMainFormTest::initTestCase() {
+    InstallWindowAccessibility();
+}
 
 void TMainFormTest::init() {
     dir = std::make_unique<cart::testing::TempDir>();
@@ -322,6 +330,18 @@ void TMainFormTest::infoButtonAsksForTheInfoWindow() {
     QSignalSpy spy(form.get(), &TMainForm::InfoRequested);
     Click("Button4");
     QCOMPARE(spy.count(), 1);
+}
+
+void TMainFormTest::aScreenReaderMeetsANamedWindowAndDescribedButtons() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Romwick"));
+    // Load Cart and Save Cart are described by their tool tips.
+    for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) {
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(form->findChild<QPushButton*>(name));
+        QVERIFY2(!button->text(QAccessible::Description).isEmpty(), name);
+    }
 }
 
 QTEST_MAIN(TMainFormTest)
