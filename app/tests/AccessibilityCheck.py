@@ -25,6 +25,8 @@ MAIN_TITLE = "Romwick"
 INFO_TITLE = "Romwick : Info"
 EDITS = ["Filename", "Cart Name", "Cart Type (128 = CGB)", "SGB Type (3 = SGB, 0 = GB)",
          "Checksum", "Complement"]
+# Qt reports a line edit as text; other toolkits say entry.
+EDIT_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
 BUTTONS = ["Load Cart", "Save Cart", "Calc", "Info"]
 # Each caption and the edit (by its accessible name) that it labels.
 CAPTIONS = [("Filename :", "Filename"),
@@ -146,9 +148,6 @@ def Find(root, role, name=None):
         if node.getRole() in role and (name is None or node.name == name):
             return node
     return None
-
-
-EDIT_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
 
 
 def Dump(node, depth=0):

@@ -47,7 +47,8 @@ exec 5>"$work/services.log"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >&5 2>&1 &
 started+=($!)
 wait_for "the X server" non_empty "$work/display"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 unset QT_QPA_PLATFORM
 # With this set, Qt joins the bus it names and never registers its tree there.
 unset AT_SPI_BUS_ADDRESS
