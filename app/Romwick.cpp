@@ -1,3 +1,4 @@
+#include "AccessibleRoles.h"
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
@@ -9,6 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Romwick"));
     QApplication::setWindowIcon(ProgramIcon());
+    InstallAccessibleRoles();
 
     TMainForm MainForm(ShowErrorBox);
     TInfoForm InfoForm;

@@ -156,8 +156,11 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     }
     CartName->setMaxLength(int(cart::TitleLength));
     Button3 = Place<QPushButton>(this, "Button3", {368, 152, 49, 17}, QStringLiteral("Calc"));
+    Button3->setAccessibleDescription(
+        QStringLiteral("Computes a correct header complement and global checksum"));
     Button4 = Place<QPushButton>(this, "Button4", {8, 304, 17, 17}, QStringLiteral("?"));
     Button4->setAccessibleName(QStringLiteral("Info"));
+    Button4->setAccessibleDescription(QStringLiteral("Shows the about document"));
     for (const FieldRow& row : fieldRows) {
         PlaceCaptions(this, row, this->*row.member, Button1);
     }

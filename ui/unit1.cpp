@@ -27,6 +27,7 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("About Romwick"));
     Memo1->setGeometry(0, 0, 441, 417);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,7 +1,9 @@
 #include "Main.h"
+#include "AccessibleRoles.h"
 #include "CheckLight.h"
 #include "TestCarts.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@ class TMainFormTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -43,6 +46,7 @@ class TMainFormTest : public QObject {
     void checkLightTellsItsVerdictsApartByBrightness();
     void checkLightTipIsPlainText();
     void checkLightCoversNothing();
+    void aScreenReaderMeetsANamedWindowAndDescribedButtons();
 
   private:
     QLineEdit* Edit(const char* name) { return form->findChild<QLineEdit*>(name); }
@@ -69,6 +73,10 @@ class TMainFormTest : public QObject {
     QStringList asked;                     // the dialogs asked, by name
     QList<std::optional<QString>> answers; // what the user picks in them, in turn
 };
+
+void TMainFormTest::initTestCase() {
+    InstallAccessibleRoles();
+}
 
 void TMainFormTest::init() {
     dir = std::make_unique<cart::testing::TempDir>();
@@ -454,6 +462,23 @@ void TMainFormTest::checkLightCoversNothing() {
                      qPrintable(other->objectName() + other->property("text").toString()));
         }
     }
+}
+
+void TMainFormTest::aScreenReaderMeetsANamedWindowAndDescribedButtons() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Romwick"));
+    // Load Cart and Save Cart are described by their tool tips.
+    for (const char* name : {"Button1", "Button2", "Button3", "Button4"}) {
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(form->findChild<QPushButton*>(name));
+        QVERIFY2(!button->text(QAccessible::Description).isEmpty(), name);
+    }
+    QAccessibleInterface* light =
+        QAccessible::queryAccessibleInterface(form->findChild<CheckLight*>("Light1"));
+    QCOMPARE(light->role(), QAccessible::Graphic);
+    QCOMPARE(light->text(QAccessible::Name), QStringLiteral("No cart loaded"));
+    QVERIFY(!light->state().focusable);
 }
 
 QTEST_MAIN(TMainFormTest)

@@ -1,5 +1,7 @@
 #include "unit1.h"
+#include "AccessibleRoles.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -9,9 +11,11 @@ class TInfoFormTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void windowIsAsListed();
+    void aScreenReaderMeetsANamedWindowAndANamedDocument();
     void documentHasItsFixedParts();
     void everySectionIsHeadedAndUnderlined();
     void typingChangesNothing();
@@ -24,6 +28,10 @@ class TInfoFormTest : public QObject {
 
     std::unique_ptr<TInfoForm> form;
 };
+
+void TInfoFormTest::initTestCase() {
+    InstallAccessibleRoles();
+}
 
 void TInfoFormTest::init() {
     form = std::make_unique<TInfoForm>();
@@ -46,6 +54,13 @@ void TInfoFormTest::windowIsAsListed() {
 
     form->resize(600, 600);
     QCOMPARE(Memo()->size(), QSize(441, 417));
+}
+
+void TInfoFormTest::aScreenReaderMeetsANamedWindowAndANamedDocument() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Romwick : Info"));
+    QVERIFY(!QAccessible::queryAccessibleInterface(Memo())->text(QAccessible::Name).isEmpty());
 }
 
 void TInfoFormTest::documentHasItsFixedParts() {
