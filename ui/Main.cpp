@@ -119,38 +119,24 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     Button1->setToolTip(QStringLiteral("Loads a GB or CGB cart !"));
     Button2 = Place<QPushButton>(this, "Button2", {8, 72, 75, 25}, QStringLiteral("Save Cart"));
     Button2->setToolTip(QStringLiteral("Writes the cart to specified file on disk !"));
+    using enum CaptionSide;
+    // One row a field, as a table reads.
+    // clang-format off
     const FieldRow fieldRows[] = {
-        {&TMainForm::CartName,
-         "CartName",
-         {200, 88, 161, 21},
-         "Cart Name",
-         {{"Cart Name :", CaptionSide::Beside}}},
-        {&TMainForm::CartFileName,
-         "CartFileName",
-         {200, 64, 201, 21},
-         "Filename",
-         {{"Filename :", CaptionSide::Beside}}},
-        {&TMainForm::CheckSum,
-         "CheckSum",
-         {200, 152, 161, 21},
-         "Checksum",
-         {{"Checksum :", CaptionSide::Beside}}},
-        {&TMainForm::CartType,
-         "CartType",
-         {200, 112, 49, 21},
-         "Cart Type (128 = CGB)",
-         {{"Cart Type :", CaptionSide::Beside}, {"(128 = CGB)", CaptionSide::Below}}},
-        {&TMainForm::SGBType,
-         "SGBType",
-         {312, 112, 49, 21},
-         "SGB Type (3 = SGB, 0 = GB)",
-         {{"(3 = SGB, 0 = GB)", CaptionSide::Below}}},
-        {&TMainForm::Complement,
-         "Complement",
-         {200, 176, 49, 21},
-         "Complement",
-         {{"Complement :", CaptionSide::Beside}}},
+        {&TMainForm::CartName,     "CartName",     {200, 88, 161, 21},  "Cart Name",
+         {{"Cart Name :", Beside}}},
+        {&TMainForm::CartFileName, "CartFileName", {200, 64, 201, 21},  "Filename",
+         {{"Filename :", Beside}}},
+        {&TMainForm::CheckSum,     "CheckSum",     {200, 152, 161, 21}, "Checksum",
+         {{"Checksum :", Beside}}},
+        {&TMainForm::CartType,     "CartType",     {200, 112, 49, 21},  "Cart Type (128 = CGB)",
+         {{"Cart Type :", Beside}, {"(128 = CGB)", Below}}},
+        {&TMainForm::SGBType,      "SGBType",      {312, 112, 49, 21},  "SGB Type (3 = SGB, 0 = GB)",
+         {{"(3 = SGB, 0 = GB)", Below}}},
+        {&TMainForm::Complement,   "Complement",   {200, 176, 49, 21},  "Complement",
+         {{"Complement :", Beside}}},
     };
+    // clang-format on
     for (const FieldRow& row : fieldRows) {
         this->*row.member = PlaceField(this, row);
     }
