@@ -1,6 +1,14 @@
 #include "ProgramIcon.h"
 
+#include <QImageReader>
+#include <QPixmap>
+
 QIcon ProgramIcon() {
-    // The PNG rather than the SVG: no image plugin is loaded at start-up.
-    return QIcon(QStringLiteral(":/org.example.Romwick.png"));
+    // Read as the PNG it is: left to find the format itself, the reader would
+    // first load every image plugin, the SVG one among them, to ask each.
+    QImageReader reader(QStringLiteral(":/org.example.Romwick.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+    return icon;
 }

@@ -14,10 +14,10 @@ class ShellTest : public QObject {
 
   private slots:
     void initTestCase();
+    void iconIsTheTaskBarsPngAndLoadsNoPlugin();
     void boxTextEndsInAPeriod_data();
     void boxTextEndsInAPeriod();
     void aFailedHandlerShowsOneBlockingBoxAndTheWindowGoesOn();
-    void iconHasTheTaskBarSize();
 
   private:
     struct SeenBox {
@@ -33,6 +33,14 @@ class ShellTest : public QObject {
 
 void ShellTest::initTestCase() {
     QApplication::setApplicationName(QStringLiteral("Romwick"));
+}
+
+// First, before anything else in this process can load an image plugin.
+void ShellTest::iconIsTheTaskBarsPngAndLoadsNoPlugin() {
+    QCOMPARE(ProgramIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("/imageformats/"));
 }
 
 void ShellTest::boxTextEndsInAPeriod_data() {
@@ -91,10 +99,6 @@ void ShellTest::aFailedHandlerShowsOneBlockingBoxAndTheWindowGoesOn() {
     MainForm.findChild<QLineEdit*>("SGBType")->setText("0");
     QTest::mouseClick(MainForm.findChild<QPushButton*>("Button3"), Qt::LeftButton);
     QVERIFY(MainForm.findChild<QLineEdit*>("Complement")->text() != QStringLiteral("?"));
-}
-
-void ShellTest::iconHasTheTaskBarSize() {
-    QVERIFY(ProgramIcon().availableSizes().contains(QSize(32, 32)));
 }
 
 QTEST_MAIN(ShellTest)
