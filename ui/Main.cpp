@@ -56,7 +56,7 @@ QFileDialog& CartDialog(QFileDialog*& dialog, QWidget* parent, const char* name,
 
 // The one local file, not a folder, that a drag brings, if it brings only that.
 std::optional<QString> DraggedCart(const QMimeData* data) {
-    const QList<QUrl> urls = data->urls();
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile()) {
         return std::nullopt;
     }
@@ -221,10 +221,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // Files dragged over an edit are the window's; text stays the edit's to take.
     const QEvent::Type type = event->type();
-    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) &&
-        static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
-        TakeDrop(static_cast<QDropEvent*>(event));
-        return true;
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() && drop->mimeData()->hasUrls()) {
+            TakeDrop(drop);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

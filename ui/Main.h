@@ -9,7 +9,6 @@
 #include <optional>
 
 class CircuitBoard;
-class QDropEvent;
 class QFileDialog;
 class QLineEdit;
 class QPushButton;
