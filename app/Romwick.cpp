@@ -1,13 +1,20 @@
 #include "AccessibleRoles.h"
+#include "CommandLine.h"
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
 #include "unit1.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    CommandLine line = ReadCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = AnswerWithoutWindow(line)) {
+        return *exitCode;
+    }
+    int qtArgc = int(line.qtArguments.size()) - 1;
+    QApplication app(qtArgc, line.qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("Romwick"));
     QApplication::setWindowIcon(ProgramIcon());
     InstallAccessibleRoles();
@@ -17,5 +24,10 @@ int main(int argc, char* argv[]) {
     QObject::connect(&MainForm, &TMainForm::InfoRequested, &InfoForm, &TInfoForm::ShowInFront);
 
     MainForm.show();
+    if (line.cart) {
+        // From the event loop, so that a failure's box comes with the window up.
+        const QString cart = QString::fromLocal8Bit(*line.cart);
+        QTimer::singleShot(0, &MainForm, [&MainForm, cart] { MainForm.OpenCart(cart); });
+    }
     return QApplication::exec();
 }

@@ -7,9 +7,14 @@
 #include "FormFont.h"
 #include "Lettering.h"
 
+#include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <utility>
 
@@ -87,6 +92,19 @@ QFileDialog& CartDialog(QFileDialog*& dialog, QWidget* parent, const char* name,
                             QStringLiteral("Color Gameboy Cart (*.cgb)"),
                             QStringLiteral("All Files (*)")});
     return *dialog;
+}
+
+// The one local file, not a folder, that a drag brings, if it brings only that.
+std::optional<QString> DraggedCart(const QMimeData* data) {
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile()) {
+        return std::nullopt;
+    }
+    const QString path = urls.constFirst().toLocalFile();
+    if (QFileInfo(path).isDir()) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 } // namespace
@@ -168,14 +186,28 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
         {Button3, &TMainForm::Button3Click},
         {Button4, &TMainForm::Button4Click}};
     for (const auto& [button, handler] : handlers) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { RunHandler(handler); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
     }
+
+    // A cart dropped anywhere on the window, and keys that work whichever control has the focus.
+    setAcceptDrops(true);
+    for (QLineEdit* edit : {CartName, CartFileName, CheckSum, CartType, SGBType, Complement}) {
+        edit->installEventFilter(this);
+    }
+    const std::pair<QKeySequence, QPushButton*> keys[] = {
+        {Qt::CTRL | Qt::Key_O, Button1}, {Qt::CTRL | Qt::Key_S, Button2}, {Qt::Key_F1, Button4}};
+    for (const auto& [key, button] : keys) {
+        connect(new QShortcut(key, this), &QShortcut::activated, button, &QPushButton::click);
+    }
+    connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
-void TMainForm::RunHandler(void (TMainForm::*handler)()) {
+void TMainForm::RunHandler(const std::function<void()>& handler) {
     std::optional<QString> failure;
     try {
-        (this->*handler)();
+        handler();
     } catch (const std::exception& raised) {
         failure = QString::fromStdString(raised.what());
     }
@@ -189,7 +221,7 @@ void TMainForm::RunHandler(void (TMainForm::*handler)()) {
 void TMainForm::Button1Click() {
     if (const std::optional<QString> path =
             askPath_(CartDialog(OpenDialog, this, "OpenDialog", QFileDialog::AcceptOpen))) {
-        cart::LoadValues(cart_, *this, path->toStdString());
+        OpenCart(*path);
     }
 }
 
@@ -233,4 +265,51 @@ std::string TMainForm::Text(cart::Field field) const {
 
 void TMainForm::SetText(cart::Field field, const std::string& text) {
     EditFor(field)->setText(QString::fromStdString(text));
+}
+
+void TMainForm::OpenCart(const QString& path) {
+    RunHandler([this, &path] {
+        // Made absolute as the dialog gives it, and otherwise kept as given: cleaning
+        // it would also drop a trailing slash, which makes a file's name fail to load.
+        cart::LoadValues(cart_, *this, QDir::current().absoluteFilePath(path).toStdString());
+    });
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    TakeDrop(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+    TakeDrop(event);
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    TakeDrop(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // Files dragged over an edit are the window's; text stays the edit's to take.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->mimeData() && drop->mimeData()->hasUrls()) {
+            TakeDrop(drop);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::TakeDrop(QDropEvent* event) {
+    const std::optional<QString> path = DraggedCart(event->mimeData());
+    // Taken as a copy: the cart is only read, and a source told of a move may delete it.
+    if (!path || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (event->type() == QEvent::Drop) {
+        OpenCart(*path);
+    }
 }

@@ -41,7 +41,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     void Button3Click();
     void Button4Click();
     // Where a handler is entered from the event loop: its failure ends here.
-    void RunHandler(void (TMainForm::*handler)());
+    void RunHandler(const std::function<void()>& handler);
     QLineEdit* EditFor(cart::Field field) const;
 
     FailureBox showFailure_;
@@ -62,4 +62,19 @@ class TMainForm : public QWidget, public cart::CartFields {
     CheckLight* Light1;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
+
+  public:
+    // Loads the cart at path as if it had been chosen in the open dialog, a
+    // relative path from the current folder; a failure shows its box.
+    void OpenCart(const QString& path);
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Takes a drag of one local file and loads it when dropped; refuses any other.
+    void TakeDrop(QDropEvent* event);
 };

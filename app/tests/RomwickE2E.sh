@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Drives the real program in a real X window under Xvfb, as a user would:
 # load a cart through the open dialog, retitle it, save it through the save
-# dialog, then make an action fail and carry on after the error box.
-#   RomwickE2E.sh ROMWICK E2ECART
+# dialog, then make an action fail and carry on after the error box; check the
+# window's class against the desktop entry; then open a cart from the command line.
+#   RomwickE2E.sh ROMWICK E2ECART DESKTOP_ENTRY
 # With ROMWICK_SCREENSHOT set, the main window after the load is saved there as a PNG.
 set -euo pipefail
-romwick=$1
+romwick=$(realpath "$1")
 e2e_cart=$2
+desktop_entry=$3
 work=$(mktemp -d)
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
@@ -105,4 +107,21 @@ answer_dialog Save "$work/again.gb"
 wait_for "the second saved cart" has_size "$work/again.gb" 1048576
 "$e2e_cart" check "$work/source cart.gb" "$work/again.gb" "E2E TITLE" 0 || fail "the second saved cart is wrong"
 kill -0 "$app" || fail "the program has gone"
+
+# The desktop finds the running program's entry by the window's class.
+wm_class=$(xprop -id "$main" WM_CLASS)
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
+grep -q ", \"$startup_class\"\$" <<<"$wm_class" ||
+    fail "the window's class is $wm_class, the desktop entry's StartupWMClass $startup_class"
+kill "$app"
+wait "$app" 2>/dev/null || true
+wait_for "the window to close" romwick_windows_are 0
+
+# Opened from the command line, with a path relative to the caller's folder.
+(cd "$work" && exec "$romwick" "source cart.gb") &
+app=$!
+wait_for "the main window with the cart" romwick_windows_are 1
+main=$(visible_romwick_windows | head -1)
+[ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "the title of the cart from the command line is not shown"
+[ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "the cart's path is not shown in full"
 echo "1 passed, 0 failed"

@@ -15,12 +15,12 @@ class ShellTest : public QObject {
 
   private slots:
     void initTestCase();
+    void iconIsTheTaskBarsPngAndLoadsNoPlugin();
     void boxTextEndsInAPeriod_data();
     void boxTextEndsInAPeriod();
     void aFailedHandlerShowsOneBlockingBoxAndTheWindowGoesOn();
     void hostileTextsAreShownAsTypedInABoxThatFits_data();
     void hostileTextsAreShownAsTypedInABoxThatFits();
-    void iconHasTheTaskBarSize();
 
   private:
     struct SeenBox {
@@ -38,6 +38,14 @@ class ShellTest : public QObject {
 
 void ShellTest::initTestCase() {
     QApplication::setApplicationName(QStringLiteral("Romwick"));
+}
+
+// First, before anything else in this process can load an image plugin.
+void ShellTest::iconIsTheTaskBarsPngAndLoadsNoPlugin() {
+    QCOMPARE(ProgramIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("/imageformats/"));
 }
 
 void ShellTest::boxTextEndsInAPeriod_data() {
@@ -152,10 +160,6 @@ void ShellTest::hostileTextsAreShownAsTypedInABoxThatFits() {
         QVERIFY(seen.text.startsWith(QStringLiteral("'WWW")));
         QVERIFY(seen.text.endsWith(QStringLiteral("WWW' is not a valid integer value.")));
     }
-}
-
-void ShellTest::iconHasTheTaskBarSize() {
-    QVERIFY(ProgramIcon().availableSizes().contains(QSize(32, 32)));
 }
 
 QTEST_MAIN(ShellTest)

@@ -5,10 +5,12 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
@@ -47,6 +49,15 @@ class TMainFormTest : public QObject {
     void checkLightTipIsPlainText();
     void checkLightCoversNothing();
     void aScreenReaderMeetsANamedWindowAndDescribedButtons();
+    void openCartLoadsAsTheOpenDialogDoes();
+    void openCartOfAMissingCartShowsTheFailureAndTheWindowGoesOn();
+    void aDroppedCartLoads_data();
+    void aDroppedCartLoads();
+    void otherDropsAreRefused_data();
+    void otherDropsAreRefused();
+    void textDroppedOnAnEditStaysTheEdits();
+    void shortcutsWorkFromEveryControl_data();
+    void shortcutsWorkFromEveryControl();
 
   private:
     QLineEdit* Edit(const char* name) { return form->findChild<QLineEdit*>(name); }
@@ -65,6 +76,24 @@ class TMainFormTest : public QObject {
             texts << Edit(name)->text();
         }
         return texts.join(QLatin1Char('|'));
+    }
+
+    QString LoadedTexts(const std::string& path) {
+        const Bytes bytes = cart::testing::ReadFile(path);
+        return QStringLiteral("%1|ROMWICK TEST|128|3|%2|%3")
+            .arg(QString::fromStdString(path))
+            .arg(cart::testing::StoredCheckSumOf(bytes))
+            .arg(bytes[0x14D]);
+    }
+    // Drags data over the window to a point, as the desktop does, and drops it
+    // there even when refused; tells whether the drag was taken.
+    bool DragAndDrop(QMimeData* data, QPoint at) {
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->windowHandle(), &enter);
+        QDropEvent drop(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form->windowHandle(), &drop);
+        return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
     }
 
     std::unique_ptr<cart::testing::TempDir> dir;
@@ -348,6 +377,8 @@ void TMainFormTest::theRealOpenDialogLoadsTheTypedPath() {
         QTimer::singleShot(0, this, typeIntoDialog);
         QTest::mouseClick(real.findChild<QPushButton*>("Button1"), Qt::LeftButton);
         QCOMPARE(real.findChild<QLineEdit*>("CartFileName")->text(), path);
+        // A load from outside the window leaves the dialog's name as it was.
+        real.OpenCart(QString::fromStdString(MakeCartFile("other.gb", 32768)));
     }
     QCOMPARE(startedWith, QStringLiteral("typed.gb"));
     QVERIFY(failures.isEmpty());
@@ -479,6 +510,161 @@ void TMainFormTest::aScreenReaderMeetsANamedWindowAndDescribedButtons() {
     QCOMPARE(light->role(), QAccessible::Graphic);
     QCOMPARE(light->text(QAccessible::Name), QStringLiteral("No cart loaded"));
     QVERIFY(!light->state().focusable);
+}
+
+void TMainFormTest::openCartLoadsAsTheOpenDialogDoes() {
+    const std::string path = MakeCartFile("source.gb", 1 << 16);
+    answers = {QString::fromStdString(path)};
+    Click("Button1");
+    const QString throughTheDialog = AllTexts();
+    QCOMPARE(throughTheDialog, LoadedTexts(path));
+
+    Edit("CartName")->setText("CHANGED");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir->Path("")));
+    form->OpenCart(QStringLiteral("source.gb"));
+    QDir::setCurrent(before);
+    QCOMPARE(AllTexts(), throughTheDialog);
+    QCOMPARE(asked, QStringList({"OpenDialog"}));
+    QVERIFY(failures.isEmpty());
+}
+
+void TMainFormTest::openCartOfAMissingCartShowsTheFailureAndTheWindowGoesOn() {
+    const QString missing = QString::fromStdString(dir->Path("missing.gb"));
+    form->OpenCart(missing);
+    QCOMPARE(failures, QStringList({"File not found"}));
+    QCOMPARE(Edit("CartFileName")->text(), missing);
+
+    const std::string good = MakeCartFile("good.gb", 32768);
+    answers = {QString::fromStdString(good)};
+    Click("Button1");
+    QCOMPARE(AllTexts(), LoadedTexts(good));
+    QCOMPARE(failures.size(), 1);
+}
+
+void TMainFormTest::aDroppedCartLoads_data() {
+    QTest::addColumn<QString>("on");
+    QTest::newRow("the background") << "";
+    QTest::newRow("a button") << "Button2";
+    QTest::newRow("an edit") << "CartName";
+}
+
+void TMainFormTest::aDroppedCartLoads() {
+    QFETCH(QString, on);
+    QWidget* target = on.isEmpty() ? nullptr : form->findChild<QWidget*>(on);
+    const QPoint at = target ? target->geometry().center() : QPoint(480, 260);
+    const std::string path = MakeCartFile("dropped cart.gb", 40000);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    data->setText(QString::fromStdString(path));
+    const std::unique_ptr<QMimeData> owner(data);
+
+    QVERIFY(DragAndDrop(data, at));
+    QCOMPARE(AllTexts(), LoadedTexts(path));
+    QVERIFY(failures.isEmpty());
+    QVERIFY(asked.isEmpty());
+}
+
+void TMainFormTest::otherDropsAreRefused_data() {
+    QTest::addColumn<int>("carts"); // local cart files
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("on"); // the control under the drop, or the background
+    const QString remote = QStringLiteral("https://example.org/cart.gb");
+    QTest::newRow("two files") << 2 << false << ""
+                               << ""
+                               << "";
+    QTest::newRow("a folder") << 0 << true << ""
+                              << ""
+                              << "";
+    QTest::newRow("a file and a folder") << 1 << true << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("a remote URL") << 0 << false << remote << ""
+                                  << "";
+    QTest::newRow("text") << 0 << false << ""
+                          << "cart.gb"
+                          << "";
+    QTest::newRow("two files on an edit") << 2 << false << ""
+                                          << ""
+                                          << "CartName";
+    QTest::newRow("a remote URL with its text, on an edit")
+        << 0 << false << remote << remote << "CartFileName";
+}
+
+void TMainFormTest::otherDropsAreRefused() {
+    QFETCH(int, carts);
+    QFETCH(bool, folder);
+    QFETCH(QString, remote);
+    QFETCH(QString, text);
+    QFETCH(QString, on);
+    QList<QUrl> urls;
+    for (int i = 0; i < carts; ++i) {
+        const std::string path = MakeCartFile("cart" + std::to_string(i) + ".gb", 32768);
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    }
+    if (folder) {
+        urls << QUrl::fromLocalFile(QString::fromStdString(dir->Path("")));
+    }
+    if (!remote.isEmpty()) {
+        urls << QUrl(remote);
+    }
+    QMimeData data;
+    if (!urls.isEmpty()) {
+        data.setUrls(urls);
+    }
+    if (!text.isEmpty()) {
+        data.setText(text);
+    }
+    const QPoint at =
+        on.isEmpty() ? QPoint(480, 260) : form->findChild<QWidget*>(on)->geometry().center();
+    const QString before = AllTexts();
+
+    QVERIFY(!DragAndDrop(&data, at));
+    QCOMPARE(AllTexts(), before);
+    QVERIFY(failures.isEmpty());
+    QVERIFY(asked.isEmpty());
+}
+
+void TMainFormTest::textDroppedOnAnEditStaysTheEdits() {
+    QMimeData data;
+    data.setText(QStringLiteral("DROPPED"));
+    QLineEdit* name = Edit("CartName");
+    name->clear();
+    DragAndDrop(&data, name->geometry().center());
+    QCOMPARE(name->text(), QStringLiteral("DROPPED"));
+}
+
+void TMainFormTest::shortcutsWorkFromEveryControl_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"Button1", "Button2", "CartName", "CartFileName", "CheckSum",
+                             "Button3", "CartType", "SGBType", "Complement", "Button4"}) {
+        QTest::newRow(name) << name;
+    }
+}
+
+void TMainFormTest::shortcutsWorkFromEveryControl() {
+    QFETCH(QString, control);
+    form->OpenCart(QString::fromStdString(MakeCartFile("cart.gb", 32768)));
+    QWidget* focused = form->findChild<QWidget*>(control);
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
+    // An edit keeps its own keys.
+    if (auto* edit = qobject_cast<QLineEdit*>(focused)) {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(edit->selectedText(), edit->text());
+    }
+    QSignalSpy info(form.get(), &TMainForm::InfoRequested);
+
+    QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(focused, Qt::Key_F1);
+    QCOMPARE(asked, QStringList({"OpenDialog", "SaveDialog"}));
+    QCOMPARE(info.count(), 1);
+    QVERIFY(failures.isEmpty());
+    QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!form->isVisible());
 }
 
 QTEST_MAIN(TMainFormTest)

@@ -1,0 +1,105 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Usage = "Usage: romwick [OPTION]... [CART]\n";
+
+constexpr const char* Help =
+    "Edits the header of a Game Boy or Color Game Boy cart image: opens the\n"
+    "window, and loads CART into it when one is given.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "  --         end the options, so that CART may begin with '-'\n"
+    "\n"
+    "Qt's own options (-platform NAME, -style NAME, -session ID, -reverse, ...)\n"
+    "are given on to Qt.\n";
+
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+};
+
+// The options that QApplication documents for every program, so that styles,
+// platforms and a session manager's restart keep working.
+constexpr QtOption QtOptions[] = {
+    {"-platform", true},        {"-platformpluginpath", true},
+    {"-platformtheme", true},   {"-plugin", true},
+    {"-qwindowgeometry", true}, {"-qwindowicon", true},
+    {"-qwindowtitle", true},    {"-session", true},
+    {"-display", true},         {"-geometry", true},
+    {"-style", true},           {"-stylesheet", true},
+    {"-reverse", false},        {"-widgetcount", false},
+};
+
+CommandLine Refused(std::string error) {
+    CommandLine line;
+    line.action = CommandLine::Action::Refuse;
+    line.error = std::move(error);
+    return line;
+}
+
+} // namespace
+
+CommandLine ReadCommandLine(int argc, char* argv[]) {
+    static char defaultName[] = "romwick";
+    CommandLine line;
+    line.qtArguments.push_back(argc > 0 ? argv[0] : defaultName);
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        // A lone "-" names a file, as in most programs that take paths.
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            if (line.cart) {
+                return Refused("one cart at a time: '" + std::string(argument) + "' follows '" +
+                               *line.cart + "'");
+            }
+            line.cart = argument;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            line.action = CommandLine::Action::PrintHelp;
+            return line;
+        } else if (argument == "--version") {
+            line.action = CommandLine::Action::PrintVersion;
+            return line;
+        } else {
+            const auto* qt = std::find_if(std::begin(QtOptions), std::end(QtOptions),
+                                          [&](const QtOption& o) { return o.name == argument; });
+            if (qt == std::end(QtOptions)) {
+                return Refused("unknown option '" + std::string(argument) + "'");
+            }
+            line.qtArguments.push_back(argv[i]);
+            if (qt->takesValue) {
+                if (++i == argc) {
+                    return Refused("option '" + std::string(argument) + "' needs a value");
+                }
+                line.qtArguments.push_back(argv[i]);
+            }
+        }
+    }
+    line.qtArguments.push_back(nullptr);
+    return line;
+}
+
+std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
+    switch (line.action) {
+    case CommandLine::Action::OpenWindow:
+        return std::nullopt;
+    case CommandLine::Action::PrintHelp:
+        std::cout << Usage << Help;
+        return 0;
+    case CommandLine::Action::PrintVersion:
+        std::cout << "romwick " ROMWICK_VERSION "\n";
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::cerr << "romwick: " << line.error << "\n"
+                  << Usage << "Try 'romwick --help' for more.\n";
+        return 2;
+    }
+    return 2;
+}
