@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 #include <utility>
 
@@ -310,6 +311,8 @@ void TMainForm::TakeDrop(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     if (event->type() == QEvent::Drop) {
-        OpenCart(*path);
+        // Loaded once the drop is over, so that a failure's box does not keep the
+        // program that dragged waiting for the drop's answer.
+        QTimer::singleShot(0, this, [this, cart = *path] { OpenCart(cart); });
     }
 }

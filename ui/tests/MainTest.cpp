@@ -560,7 +560,8 @@ void TMainFormTest::aDroppedCartLoads() {
     const std::unique_ptr<QMimeData> owner(data);
 
     QVERIFY(DragAndDrop(data, at));
-    QCOMPARE(AllTexts(), LoadedTexts(path));
+    // Loaded once the drop is over.
+    QTRY_COMPARE(AllTexts(), LoadedTexts(path));
     QVERIFY(failures.isEmpty());
     QVERIFY(asked.isEmpty());
 }
