@@ -22,8 +22,9 @@ void CopyPatched(const Image& image, File& source, File& destination) {
 
 // Fixed rather than random, so that the next save clears one left by a killed save.
 std::string SaveTempPath(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".romwick-save";
+    const PathParts parts = SplitPath(target);
+    // Not "//" at the start, which POSIX leaves open to mean something else.
+    return (parts.folder == "/" ? "" : parts.folder) + "/." + parts.name + ".romwick-save";
 }
 
 class TempFileGuard {

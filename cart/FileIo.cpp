@@ -13,18 +13,6 @@ namespace cart {
 
 namespace {
 
-std::string ParentFolder(const std::string& path) {
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos) {
-        return "/";
-    }
-    const std::size_t slash = path.rfind('/', end);
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool IsFolder(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -34,8 +22,8 @@ std::string IoMessage(int code, const std::string& path) {
     switch (code) {
     case ENOENT:
         // The OS says ENOENT for a missing folder on the way too.
-        return !path.empty() && IsFolder(ParentFolder(path)) ? "File not found"
-                                                             : "Invalid filename";
+        return !path.empty() && IsFolder(SplitPath(path).folder) ? "File not found"
+                                                                 : "Invalid filename";
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -75,6 +63,18 @@ File Open(const std::string& path, int flags, mode_t mode = 0) {
 }
 
 } // namespace
+
+PathParts SplitPath(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) {
+        return {"/", ""};
+    }
+    const std::size_t slash = path.rfind('/', end);
+    if (slash == std::string::npos) {
+        return {".", path.substr(0, end + 1)};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1, end - slash)};
+}
 
 void RaiseIoError(int code, const std::string& path) {
     throw CartIoError(code, IoMessage(code, path));
@@ -187,8 +187,7 @@ std::string CanonicalPath(const std::string& path) {
 void ReplaceFile(const std::string& from, const std::string& to) {
     Checked(to, [&] { return InstalledOsFiles().Rename(from.c_str(), to.c_str()); });
     // The new name is only safe on disk once its folder is.
-    const std::string folder = ParentFolder(to);
-    File dir = Open(folder, O_RDONLY | O_DIRECTORY);
+    File dir = Open(SplitPath(to).folder, O_RDONLY | O_DIRECTORY);
     dir.Sync();
     dir.Close();
 }

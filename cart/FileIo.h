@@ -13,6 +13,14 @@
 
 namespace cart {
 
+// A path's last name and the folder that holds it ("." when the path names
+// no folder); trailing slashes are left out.
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts SplitPath(const std::string& path);
+
 [[noreturn]] void RaiseIoError(int code, const std::string& path);
 
 // An open file descriptor, closed when it goes out of scope; Close() reports
