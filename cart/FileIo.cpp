@@ -158,12 +158,37 @@ File CreateForWriting(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
-File CreateNew(const std::string& path) {
-    return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+File CreateNew(const std::string& path, mode_t mode) {
+    return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
 }
 
-void CheckWritable(const std::string& path) {
-    Open(path, O_WRONLY | O_NONBLOCK).Close();
+mode_t WritableFileMode(const std::string& path) {
+    File file = Open(path, O_WRONLY | O_NONBLOCK);
+    const mode_t mode = file.Status().st_mode & 07777;
+    file.Close();
+    return mode;
+}
+
+SaveWay WayToSave(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        // A missing folder on the way or a name with a slash after it: the
+        // write reports them as a plain create would.
+        return errno == ENOENT && !path.empty() && path.back() != '/' ? SaveWay::Create
+                                                                      : SaveWay::InPlace;
+    }
+    // A link counts as what it names; one that names nothing is created by the write.
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return SaveWay::InPlace;
+    }
+    // A new file would leave the other names with the old cart, and would make
+    // another user's file the saver's.
+    if (status.st_nlink > 1 || status.st_uid != ::geteuid()) {
+        return SaveWay::InPlace;
+    }
+    const std::string folder = SplitPath(CanonicalPath(path)).folder;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? SaveWay::Replace
+                                                                               : SaveWay::InPlace;
 }
 
 bool IsSameFile(const File& file, const std::string& path) {
