@@ -115,7 +115,7 @@ void BM_BareImageSum(benchmark::State& state) {
     image[0x134] = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(image.data());
-        benchmark::DoNotOptimize(BareSum(image.data(), image.size()));
+        benchmark::DoNotOptimize(BareSum(image));
     }
 }
 
