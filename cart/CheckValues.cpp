@@ -36,6 +36,9 @@ std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
     for (; bytes.size() - done >= SumBlockSize; done += SumBlockSize) {
         sum += SumBlock(bytes.data() + done);
     }
+    if (done == bytes.size()) {
+        return sum;
+    }
     // The rest, in a zero-filled block: zeros add nothing.
     std::array<std::uint8_t, SumBlockSize> last{};
     std::copy(bytes.begin() + done, bytes.end(), last.begin());
