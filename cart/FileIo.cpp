@@ -172,8 +172,8 @@ mode_t WritableFileMode(const std::string& path) {
 SaveWay WayToSave(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
-        // A missing folder on the way or a name with a slash after it: the
-        // write reports them as a plain create would.
+        // Nothing there yet. A name with a slash after it can only be a
+        // folder's; that, and any other failure, the write reports.
         return errno == ENOENT && !path.empty() && path.back() != '/' ? SaveWay::Create
                                                                       : SaveWay::InPlace;
     }
