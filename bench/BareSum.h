@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstddef>
+#include "CartImage.h"
+
 #include <cstdint>
 
-// The plainest sum of a block of bytes: the yardstick for CalcValues.
-unsigned BareSum(const std::uint8_t* bytes, std::size_t count);
+// The plainest sum of the image: the yardstick for CalcValues.
+std::uint16_t BareSum(const cart::Image& image);

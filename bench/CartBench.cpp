@@ -1,6 +1,7 @@
 // Load, calc and save beside the plain work they can't do without: a copy of
-// the same file in the same 32 KB blocks, and a bare sum of the image. The
-// ratios, and the peak memory of a whole session by cart size, close the run.
+// the same file in the same 32 KB blocks, the same copy made as safely as a save
+// is, and a bare sum of the image. The ratios, and the peak memory of a whole
+// session by cart size, close the run.
 
 #include "BareSum.h"
 #include "CartFiles.h"
@@ -54,18 +55,34 @@ std::string OutFile() {
     return (Folder() / "out.gb").string();
 }
 
-void PlainCopy(const std::string& from, const std::string& to) {
+void Check(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+void PlainCopy(const std::string& from, const std::string& to, bool sync = false) {
     static char buffer[32768];
     const int in = ::open(from.c_str(), O_RDONLY);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ssize_t n;
     while ((n = ::read(in, buffer, sizeof buffer)) > 0) {
-        if (::write(out, buffer, static_cast<std::size_t>(n)) != n) {
-            std::abort();
-        }
+        Check(::write(out, buffer, static_cast<std::size_t>(n)) == n);
     }
+    Check(!sync || ::fsync(out) == 0);
     ::close(in);
     ::close(out);
+}
+
+// What any copy must do that keeps the old file whole when it fails part-way,
+// as a save does: write beside it, sync, rename over it and sync the folder.
+void SyncedCopy(const std::string& from, const std::string& to) {
+    const std::string temp = to + ".new";
+    PlainCopy(from, temp, true);
+    Check(::rename(temp.c_str(), to.c_str()) == 0);
+    const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
+    Check(::fsync(folder) == 0);
+    ::close(folder);
 }
 
 void LoadAndSave(const std::string& path) {
@@ -80,6 +97,14 @@ void BM_PlainCopy(benchmark::State& state) {
     const std::string path = CartFile(state.range(0));
     for (auto _ : state) {
         PlainCopy(path, OutFile());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SyncedCopy(benchmark::State& state) {
+    const std::string path = CartFile(state.range(0));
+    for (auto _ : state) {
+        SyncedCopy(path, OutFile());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -116,7 +141,7 @@ void BM_BareImageSum(benchmark::State& state) {
     image[0x134] = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(image.data());
-        benchmark::DoNotOptimize(BareSum(image.data(), image.size()));
+        benchmark::DoNotOptimize(BareSum(image));
     }
 }
 
@@ -143,6 +168,7 @@ void BM_CheckCart(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainCopy)->ArgsProduct({CartSizes});
+BENCHMARK(BM_SyncedCopy)->ArgsProduct({CartSizes});
 BENCHMARK(BM_LoadAndSave)->ArgsProduct({CartSizes});
 BENCHMARK(BM_Load)->ArgsProduct({CartSizes});
 BENCHMARK(BM_Save)->ArgsProduct({CartSizes});
@@ -205,6 +231,7 @@ int main(int argc, char** argv) {
     for (const long size : CartSizes) {
         const std::string arg = "/" + std::to_string(size);
         reporter.Ratio("BM_LoadAndSave" + arg, "BM_PlainCopy" + arg, 1.3);
+        reporter.Ratio("BM_LoadAndSave" + arg, "BM_SyncedCopy" + arg, 1.3);
     }
     reporter.Ratio("BM_CalcValues", "BM_BareImageSum", 1.1);
 

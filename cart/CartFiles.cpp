@@ -22,8 +22,9 @@ void CopyPatched(const Image& image, File& source, File& destination) {
 
 // Fixed rather than random, so that the next save clears one left by a killed save.
 std::string SaveTempPath(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".romwick-save";
+    const PathParts parts = SplitPath(target);
+    // Not "//" at the start, which POSIX leaves open to mean something else.
+    return (parts.folder == "/" ? "" : parts.folder) + "/." + parts.name + ".romwick-save";
 }
 
 class TempFileGuard {
@@ -41,21 +42,30 @@ class TempFileGuard {
     bool kept_ = false;
 };
 
-// Truncating the cart that is being read would lose it, so the patched cart is
-// written beside it and renamed over it: on disk there is always one whole cart.
-void SaveOntoSource(const Image& image, File& source, const std::string& destination) {
-    const std::string target = CanonicalPath(destination);
-    CheckWritable(target);
+// The patched cart is written beside target and renamed over it, so that a
+// failure at any step leaves target as it was (or absent) and no temporary file.
+// Without a mode, target is new and gets what a plain create gives it.
+void SaveBeside(const Image& image, File& source, const std::string& target,
+                std::optional<mode_t> mode) {
     const std::string temp = SaveTempPath(target);
     RemoveFileQuietly(temp);
-    File out = CreateNew(temp);
+    // A replacement is private until it has the old file's permissions.
+    File out = CreateNew(temp, mode ? 0600 : 0666);
     TempFileGuard guard(temp);
-    out.SetMode(source.Status().st_mode & 07777);
+    if (mode) {
+        out.SetMode(*mode);
+    }
     CopyPatched(image, source, out);
     out.Sync();
     out.Close();
     ReplaceFile(temp, target);
     guard.Keep();
+}
+
+void SaveInPlace(const Image& image, File& source, const std::string& destination) {
+    File out = CreateForWriting(destination);
+    CopyPatched(image, source, out);
+    out.Close();
 }
 
 } // namespace
@@ -128,15 +138,23 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (!destination) {
         return;
     }
-    if (IsSameFile(source, *destination)) {
-        SaveOntoSource(cart.CartImage, source, *destination);
-        source.Close();
-        return;
+    // Truncating the cart that is being read would lose it: onto itself, a save
+    // always goes beside it.
+    switch (IsSameFile(source, *destination) ? SaveWay::Replace : WayToSave(*destination)) {
+    case SaveWay::Create:
+        SaveBeside(cart.CartImage, source, *destination, std::nullopt);
+        break;
+    case SaveWay::Replace: {
+        // Beside what a link names, so that the link stays one.
+        const std::string target = CanonicalPath(*destination);
+        SaveBeside(cart.CartImage, source, target, WritableFileMode(target));
+        break;
     }
-    File out = CreateForWriting(*destination);
-    CopyPatched(cart.CartImage, source, out);
+    case SaveWay::InPlace:
+        SaveInPlace(cart.CartImage, source, *destination);
+        break;
+    }
     source.Close();
-    out.Close();
 }
 
 } // namespace cart

@@ -1,22 +1,57 @@
 #include "CheckValues.h"
 
+#include <algorithm>
+#include <array>
+
 namespace cart {
 
-std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
-    // A wide accumulator lets the compiler vectorise; the result is the same
-    // modulo 65536.
-    std::uint32_t sum = 0;
-    for (const std::uint8_t byte : bytes) {
-        sum += byte;
+namespace {
+
+// GCC vectorises at -O2 only a loop whose trip count it knows, so bytes are
+// summed in blocks of a fixed size; the sum wraps at 16 bits, as the checksum does.
+constexpr std::size_t SumBlockSize = 1024;
+
+std::uint16_t SumBlock(const std::uint8_t* block) {
+    // Four quarters side by side keep the loop busy wherever its code lies; with
+    // one running sum, its speed changed up to twofold with where the linker put it.
+    constexpr std::size_t quarter = SumBlockSize / 4;
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    std::uint16_t c = 0;
+    std::uint16_t d = 0;
+    for (std::size_t i = 0; i < quarter; ++i) {
+        a += block[i];
+        b += block[quarter + i];
+        c += block[2 * quarter + i];
+        d += block[3 * quarter + i];
     }
-    return static_cast<std::uint16_t>(sum);
+    return static_cast<std::uint16_t>(a + b + c + d);
+}
+
+} // namespace
+
+std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
+    std::uint16_t sum = 0;
+    std::size_t done = 0;
+    for (; bytes.size() - done >= SumBlockSize; done += SumBlockSize) {
+        sum += SumBlock(bytes.data() + done);
+    }
+    if (done == bytes.size()) {
+        return sum;
+    }
+    // The rest, in a zero-filled block: zeros add nothing.
+    std::array<std::uint8_t, SumBlockSize> last{};
+    std::copy(bytes.begin() + done, bytes.end(), last.begin());
+    return static_cast<std::uint16_t>(sum + SumBlock(last.data()));
 }
 
 std::uint8_t HeaderComplement(const Image& image) {
-    const std::span<const std::uint8_t> covered(image.data() + TitleOffset,
-                                                ComplementOffset - TitleOffset);
-    // Equal to subtracting each byte and then 1, as the console's boot code does.
-    return static_cast<std::uint8_t>(0 - covered.size() - SumBytes(covered));
+    // As the console's boot code does it: subtract each covered byte and then 1.
+    std::uint8_t complement = 0;
+    for (std::size_t i = TitleOffset; i < ComplementOffset; ++i) {
+        complement = static_cast<std::uint8_t>(complement - image[i] - 1);
+    }
+    return complement;
 }
 
 std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum) {

@@ -13,18 +13,6 @@ namespace cart {
 
 namespace {
 
-std::string ParentFolder(const std::string& path) {
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos) {
-        return "/";
-    }
-    const std::size_t slash = path.rfind('/', end);
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool IsFolder(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -34,8 +22,8 @@ std::string IoMessage(int code, const std::string& path) {
     switch (code) {
     case ENOENT:
         // The OS says ENOENT for a missing folder on the way too.
-        return !path.empty() && IsFolder(ParentFolder(path)) ? "File not found"
-                                                             : "Invalid filename";
+        return !path.empty() && IsFolder(SplitPath(path).folder) ? "File not found"
+                                                                 : "Invalid filename";
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -75,6 +63,18 @@ File Open(const std::string& path, int flags, mode_t mode = 0) {
 }
 
 } // namespace
+
+PathParts SplitPath(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) {
+        return {"/", ""};
+    }
+    const std::size_t slash = path.rfind('/', end);
+    if (slash == std::string::npos) {
+        return {".", path.substr(0, end + 1)};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1, end - slash)};
+}
 
 void RaiseIoError(int code, const std::string& path) {
     throw CartIoError(code, IoMessage(code, path));
@@ -158,12 +158,37 @@ File CreateForWriting(const std::string& path) {
     return Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
-File CreateNew(const std::string& path) {
-    return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+File CreateNew(const std::string& path, mode_t mode) {
+    return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
 }
 
-void CheckWritable(const std::string& path) {
-    Open(path, O_WRONLY | O_NONBLOCK).Close();
+mode_t WritableFileMode(const std::string& path) {
+    File file = Open(path, O_WRONLY | O_NONBLOCK);
+    const mode_t mode = file.Status().st_mode & 07777;
+    file.Close();
+    return mode;
+}
+
+SaveWay WayToSave(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        // Nothing there yet. A name with a slash after it can only be a
+        // folder's; that, and any other failure, the write reports.
+        return errno == ENOENT && !path.empty() && path.back() != '/' ? SaveWay::Create
+                                                                      : SaveWay::InPlace;
+    }
+    // A link counts as what it names; one that names nothing is created by the write.
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return SaveWay::InPlace;
+    }
+    // A new file would leave the other names with the old cart, and would make
+    // another user's file the saver's.
+    if (status.st_nlink > 1 || status.st_uid != ::geteuid()) {
+        return SaveWay::InPlace;
+    }
+    const std::string folder = SplitPath(CanonicalPath(path)).folder;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? SaveWay::Replace
+                                                                               : SaveWay::InPlace;
 }
 
 bool IsSameFile(const File& file, const std::string& path) {
@@ -187,8 +212,7 @@ std::string CanonicalPath(const std::string& path) {
 void ReplaceFile(const std::string& from, const std::string& to) {
     Checked(to, [&] { return InstalledOsFiles().Rename(from.c_str(), to.c_str()); });
     // The new name is only safe on disk once its folder is.
-    const std::string folder = ParentFolder(to);
-    File dir = Open(folder, O_RDONLY | O_DIRECTORY);
+    File dir = Open(SplitPath(to).folder, O_RDONLY | O_DIRECTORY);
     dir.Sync();
     dir.Close();
 }

@@ -13,6 +13,14 @@
 
 namespace cart {
 
+// A path's last name and the folder that holds it ("." when the path names
+// no folder); trailing slashes are left out.
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts SplitPath(const std::string& path);
+
 [[noreturn]] void RaiseIoError(int code, const std::string& path);
 
 // An open file descriptor, closed when it goes out of scope; Close() reports
@@ -44,10 +52,21 @@ class File {
 File OpenCartForReading(const std::string& path);
 // Creates or truncates path.
 File CreateForWriting(const std::string& path);
-// Creates path, which must not exist, readable and writable by its owner only.
-File CreateNew(const std::string& path);
-// Fails as a write to path would if the user may not write it.
-void CheckWritable(const std::string& path);
+// Creates path, which must not exist, with mode less the umask.
+File CreateNew(const std::string& path, mode_t mode);
+// The permission bits of the file at path; fails as a write to it would if the
+// user may not write it.
+mode_t WritableFileMode(const std::string& path);
+// How a save reaches its destination, decided by looking the destination up.
+enum class SaveWay {
+    // Nothing is there yet.
+    Create,
+    // A file that a new one, renamed over it, can stand in for.
+    Replace,
+    // Anything else, which only a write in place keeps as the user has it.
+    InPlace,
+};
+SaveWay WayToSave(const std::string& path);
 // Whether path names the file that is open in file.
 bool IsSameFile(const File& file, const std::string& path);
 // The path with every link, "." and ".." resolved.

@@ -2,7 +2,8 @@
 
 // The OS's file calls that move a cart's bytes: open, read, write, close, fstat,
 // fsync, fchmod and rename go through the one installed OsFiles, so that tests
-// can make any single one of them fail. Looking a path up (stat, realpath) and
+// can make any single one of them fail. Looking a path up (stat, lstat,
+// realpath, faccessat), which decides how a save goes before any of them, and
 // the quiet removal of a temporary file do not.
 
 #include <sys/stat.h>

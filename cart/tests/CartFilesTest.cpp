@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,13 +263,6 @@ TEST_F(CartFilesTest, SavingTwiceGivesTwoEqualFiles) {
     EXPECT_EQ(ReadFile(dir.Path("one.gb")), ReadFile(dir.Path("two.gb")));
 }
 
-TEST_F(CartFilesTest, SaveOverwritesAnExistingDestination) {
-    LoadValues(cart, fields, MakeCartFile("source.gb", 40000));
-    WriteFile(dir.Path("old.gb"), Bytes(100000, 0x55));
-    SaveCart(cart, fields, Answer(dir.Path("old.gb")));
-    ExpectPatchedCopy(ReadFile(dir.Path("old.gb")), ReadFile(dir.Path("source.gb")));
-}
-
 class SaveOntoSource : public CartFilesTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SaveOntoSource, LeavesThePatchedCartInPlace) {
@@ -331,15 +326,209 @@ TEST_F(CartFilesTest, ACartInAReadOnlyFolderLoadsButIsNotSavedThere) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-TEST_F(CartFilesTest, DestinationFailuresAreReported) {
-    LoadValues(cart, fields, MakeCartFile("source.gb", 40000));
-    const std::size_t openBefore = testing::OpenFileCount();
-    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer("/dev/full")); }), "I/O error 28");
-    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path("none/out.gb"))); }),
-              "Invalid filename");
-    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(dir.Path(""))); }), "I/O error 21");
-    EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a failed save closes its files";
+// What a plain create gives a new file.
+const mode_t CreateMode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}();
+
+struct DestinationCase {
+    const char* name;
+    // Makes what is there before the save, in the test's folder.
+    void (*prepare)(const testing::TempDir& dir);
+    std::string answer;  // below the test's folder, unless absolute
+    std::string message; // empty when the save succeeds
+    // The names that must hold the patched cart after the save, or, after a
+    // failure, what they held before; every other file stays as it was.
+    std::vector<std::string> patched;
+    std::optional<mode_t> mode; // of the answer afterwards
+    bool asPlainUser = false;
+    bool rootOnly = false; // needs a file that belongs to someone else
+};
+
+void PrintTo(const DestinationCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+void WriteOld(const std::string& path, mode_t mode) {
+    // Longer than the carts saved over it, so that a tail of it would show.
+    WriteFile(path, Bytes(100000, 0x55));
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+struct Entry {
+    bool link = false;
+    uid_t owner = 0;
+    Bytes bytes; // of a regular file
+};
+
+// Everything below root, by name relative to it, links not followed.
+std::map<std::string, Entry> Listing(const fs::path& root) {
+    std::map<std::string, Entry> entries;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(item.path().c_str(), &status), 0);
+        Entry& entry = entries[item.path().lexically_relative(root).string()];
+        entry.link = S_ISLNK(status.st_mode);
+        entry.owner = status.st_uid;
+        if (S_ISREG(status.st_mode)) {
+            entry.bytes = ReadFile(item.path().string());
+        }
+    }
+    return entries;
+}
+
+class SaveDestination : public CartFilesTest,
+                        public ::testing::WithParamInterface<DestinationCase> {
+  protected:
+    void TearDown() override {
+        // So that the folder can be removed by a user who is not root.
+        for (const auto& item : fs::recursive_directory_iterator(dir.Root())) {
+            if (item.is_directory()) {
+                fs::permissions(item.path(), fs::perms::all);
+            }
+        }
+    }
+};
+
+TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
+    const DestinationCase& c = GetParam();
+    if (c.rootOnly && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a file that belongs to someone else";
+    }
+    const std::string source = MakeCartFile("source.gb", 40000);
+    c.prepare(dir);
+    const std::string answer = c.answer[0] == '/' ? c.answer : dir.Path(c.answer);
+    LoadValues(cart, fields, source);
+    fields.SetText(Field::CartName, "DESTINED");
+    const auto before = Listing(dir.Root());
+    const std::size_t openBefore = testing::OpenFileCount();
+
+    std::optional<testing::AsPlainUser> plainUser;
+    if (c.asPlainUser) {
+        plainUser.emplace();
+    }
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(answer)); }),
+              c.message.empty() ? "no failure" : c.message);
+    plainUser.reset();
+
+    EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a file was left open";
+    const auto after = Listing(dir.Root());
+    const bool saved = c.message.empty();
+    const auto isPatched = [&](const std::string& name) {
+        return saved && std::find(c.patched.begin(), c.patched.end(), name) != c.patched.end();
+    };
+    for (const auto& [name, entry] : after) {
+        SCOPED_TRACE(name);
+        if (isPatched(name)) {
+            ExpectPatchedCopy(entry.bytes, before.at("source.gb").bytes);
+        }
+        if (!before.count(name)) {
+            EXPECT_TRUE(isPatched(name)) << "a temporary file stayed behind";
+            continue;
+        }
+        const Entry& old = before.at(name);
+        EXPECT_EQ(entry.link, old.link);
+        EXPECT_EQ(entry.owner, old.owner);
+        if (!isPatched(name)) {
+            EXPECT_TRUE(entry.bytes == old.bytes) << "changed";
+        }
+    }
+    for (const auto& [name, entry] : before) {
+        EXPECT_TRUE(after.count(name)) << name << " is gone";
+    }
+    for (const std::string& name : c.patched) {
+        EXPECT_TRUE(after.count(name)) << name << " is missing";
+    }
+    if (c.mode) {
+        EXPECT_EQ(fs::status(answer).permissions(), fs::perms(*c.mode));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SaveDestination,
+    ::testing::Values(
+        DestinationCase{"NewFile", [](const auto&) {}, "new.gb", "", {"new.gb"}, CreateMode},
+        DestinationCase{"ExistingFile",
+                        [](const auto& dir) { WriteOld(dir.Path("old.gb"), 0640); },
+                        "old.gb",
+                        "",
+                        {"old.gb"},
+                        0640},
+        // The link stays a link; what it names gets the cart.
+        DestinationCase{"Symlink",
+                        [](const auto& dir) {
+                            WriteOld(dir.Path("old.gb"), 0640);
+                            ASSERT_EQ(::symlink("old.gb", dir.Path("link.gb").c_str()), 0);
+                        },
+                        "link.gb",
+                        "",
+                        {"old.gb"},
+                        0640},
+        // Written through, as a plain create would.
+        DestinationCase{
+            "LinkToNothing",
+            [](const auto& dir) { ASSERT_EQ(::symlink("new.gb", dir.Path("link.gb").c_str()), 0); },
+            "link.gb",
+            "",
+            {"new.gb"},
+            CreateMode},
+        // Written in place, so that both names see the new cart.
+        DestinationCase{"TwoHardLinks",
+                        [](const auto& dir) {
+                            WriteOld(dir.Path("old.gb"), 0640);
+                            ASSERT_EQ(
+                                ::link(dir.Path("old.gb").c_str(), dir.Path("twin.gb").c_str()), 0);
+                        },
+                        "old.gb",
+                        "",
+                        {"old.gb", "twin.gb"},
+                        0640},
+        // No file can be made beside it, but it may be written.
+        DestinationCase{"WritableFileInReadOnlyFolder",
+                        [](const auto& dir) {
+                            ASSERT_EQ(::mkdir(dir.Path("locked").c_str(), 0755), 0);
+                            WriteOld(dir.Path("locked/old.gb"), 0666);
+                            testing::GiveToPlainUser(dir.Path("locked/old.gb"));
+                            ASSERT_EQ(::chmod(dir.Path("locked").c_str(), 0555), 0);
+                        },
+                        "locked/old.gb",
+                        "",
+                        {"locked/old.gb"},
+                        0666,
+                        true},
+        // A rename alone would succeed in the writable folder, yet the file is not to be written.
+        DestinationCase{"ReadOnlyFile",
+                        [](const auto& dir) {
+                            WriteOld(dir.Path("old.gb"), 0444);
+                            testing::GiveToPlainUser(dir.Path("old.gb"));
+                        },
+                        "old.gb",
+                        "File access denied",
+                        {"old.gb"},
+                        0444,
+                        true},
+        // Written in place, so that it stays its owner's.
+        DestinationCase{"AnotherUsersFile",
+                        [](const auto& dir) { WriteOld(dir.Path("old.gb"), 0666); },
+                        "old.gb",
+                        "",
+                        {"old.gb"},
+                        0666,
+                        true,
+                        true},
+        DestinationCase{"FullDevice", [](const auto&) {}, "/dev/full", "I/O error 28", {}, {}},
+        DestinationCase{
+            "MissingFolder", [](const auto&) {}, "none/new.gb", "Invalid filename", {}, {}},
+        DestinationCase{
+            "Folder",
+            [](const auto& dir) { ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0); },
+            "folder",
+            "I/O error 21",
+            {},
+            {}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(IoFailure, CarriesTheOsCode) {
     CartState cart;

@@ -20,6 +20,21 @@ CartState StateOf(const Bytes& cart) {
     return state;
 }
 
+TEST(SumBytes, MatchesAPlainSumForEveryLength) {
+    // Lengths across several of the fixed blocks the sum is taken in; all 0xFF
+    // as well as mixed bytes, so that the sum wraps.
+    for (const Bytes& bytes : {testing::MakeCart(2000, 7), Bytes(2000, 0xFF)}) {
+        std::uint16_t expected = 0;
+        for (std::size_t size = 0; size <= bytes.size(); ++size) {
+            SCOPED_TRACE(size);
+            EXPECT_EQ(SumBytes(std::span(bytes.data(), size)), expected);
+            if (size < bytes.size()) {
+                expected = static_cast<std::uint16_t>(expected + bytes[size]);
+            }
+        }
+    }
+}
+
 TEST(CalcValues, FromTheStartStateStoresTheTitleQuestionMark) {
     CartState cart;
     FakeFields fields;

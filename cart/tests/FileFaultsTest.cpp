@@ -86,7 +86,7 @@ bool CanBeShort(const std::string& call) {
     return call == "read" || call == "write";
 }
 
-enum class Job { Load, SaveToNewFile, SaveOntoSource };
+enum class Job { Load, SaveToNewFile, SaveOverOtherCart, SaveOntoSource };
 
 const char* JobName(Job job) {
     switch (job) {
@@ -94,6 +94,8 @@ const char* JobName(Job job) {
         return "Load";
     case Job::SaveToNewFile:
         return "SaveToNewFile";
+    case Job::SaveOverOtherCart:
+        return "SaveOverOtherCart";
     case Job::SaveOntoSource:
         return "SaveOntoSource";
     }
@@ -173,6 +175,9 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
         case Job::SaveToNewFile:
             SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path("saved.gb"); });
             break;
+        case Job::SaveOverOtherCart:
+            SaveCart(setup.cart, setup.fields, [&] { return PreviousPath(setup); });
+            break;
         case Job::SaveOntoSource:
             SaveCart(setup.cart, setup.fields, [&] { return SourcePath(setup); });
             break;
@@ -184,10 +189,6 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
     outcome.trace = files.Trace();
     Capture(setup, outcome);
     return outcome;
-}
-
-bool IsPrefix(const Bytes& part, const Bytes& whole) {
-    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
 std::string MessageFor(int error) {
@@ -213,7 +214,6 @@ class FileFaults : public ::testing::TestWithParam<Job> {
 
     // What each job must leave when the call at `at` failed.
     void ExpectLeftBehind(std::size_t at, const Outcome& failed) {
-        const Bytes& original = before.files.at("source.gb");
         switch (GetParam()) {
         case Job::Load: {
             // The second open is the sum of the rest: by then the image is the new cart's.
@@ -231,20 +231,21 @@ class FileFaults : public ::testing::TestWithParam<Job> {
             break;
         }
         case Job::SaveToNewFile:
+        case Job::SaveOverOtherCart:
+        case Job::SaveOntoSource:
+            // Each file whole: as it was, or as the save leaves it; none added.
             EXPECT_EQ(failed.fields, clean.fields);
-            EXPECT_EQ(failed.files.at("source.gb"), original);
-            if (failed.files.count("saved.gb")) {
-                EXPECT_TRUE(IsPrefix(failed.files.at("saved.gb"), clean.files.at("saved.gb")));
+            for (const auto& [name, bytes] : failed.files) {
+                const auto asIn = [&](const Outcome& o) {
+                    return o.files.count(name) && o.files.at(name) == bytes;
+                };
+                EXPECT_TRUE(asIn(before) || asIn(clean))
+                    << name << " is damaged, or a temporary file stayed behind";
+            }
+            for (const auto& [name, bytes] : before.files) {
+                EXPECT_TRUE(failed.files.count(name)) << name << " is gone";
             }
             break;
-        case Job::SaveOntoSource: {
-            EXPECT_EQ(failed.fields, clean.fields);
-            const Bytes& left = failed.files.at("source.gb");
-            EXPECT_TRUE(left == original || left == clean.files.at("source.gb"))
-                << "the cart is damaged";
-            EXPECT_EQ(failed.files.size(), before.files.size()) << "a temporary file stayed behind";
-            break;
-        }
         }
     }
 
@@ -285,7 +286,8 @@ TEST_P(FileFaults, InterruptedAndShortCallsAreRetried) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FileFaults,
-                         ::testing::Values(Job::Load, Job::SaveToNewFile, Job::SaveOntoSource),
+                         ::testing::Values(Job::Load, Job::SaveToNewFile, Job::SaveOverOtherCart,
+                                           Job::SaveOntoSource),
                          [](const auto& info) { return JobName(info.param); });
 
 } // namespace

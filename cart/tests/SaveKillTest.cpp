@@ -1,5 +1,6 @@
-// Kills a save onto the cart's own file at random moments: afterwards the file
-// must always be one whole cart, the old one or the new one.
+// Kills saves at random moments, onto the cart's own file and over another
+// existing cart: afterwards the destination must always be one whole cart, the
+// one it held before the save or the one being saved.
 
 #include "CartFiles.h"
 #include "TestCarts.h"
@@ -23,15 +24,16 @@ using testing::Bytes;
 constexpr std::size_t CartSize = 64 << 20;
 constexpr int Kills = 60;
 
-// Loads the cart, retitles it and saves it onto itself, in a child process.
-pid_t StartSave(const std::string& path, const std::string& title) {
+// Loads the source, retitles it and saves it to the destination, in a child process.
+pid_t StartSave(const std::string& source, const std::string& destination,
+                const std::string& title) {
     const pid_t child = ::fork();
     if (child == 0) {
         CartState cart;
         testing::FakeFields fields;
-        LoadValues(cart, fields, path);
+        LoadValues(cart, fields, source);
         fields.SetText(Field::CartName, title);
-        SaveCart(cart, fields, [&] { return path; });
+        SaveCart(cart, fields, [&] { return destination; });
         ::_exit(0);
     }
     return child;
@@ -43,43 +45,74 @@ bool Finish(pid_t child) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(SaveOntoSourceKilled, LeavesTheOldOrTheNewCart) {
-    testing::TempDir dir;
-    const std::string path = dir.Path("big cart.gb");
-    testing::WriteFile(path, testing::MakeCart(CartSize));
+struct KillCase {
+    const char* name;
+    bool ontoSource;
+};
 
-    // The two carts the file may hold, and how long one save takes.
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveKilled : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
+    testing::TempDir dir;
+    const std::string source = dir.Path("big cart.gb");
+    testing::WriteFile(source, testing::MakeCart(CartSize));
+    const std::string destination = GetParam().ontoSource ? source : dir.Path("other cart.gb");
+    // Over another cart, every kill starts from one that differs in every block,
+    // so that a mix of the two would show wherever it lies.
+    const Bytes other = testing::MakeCart(CartSize, 2);
+    if (!GetParam().ontoSource) {
+        testing::WriteFile(destination, other);
+    }
+
+    // The two carts a save may leave, and how long one save takes.
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Finish(StartSave(path, "KILLED A")));
+    ASSERT_TRUE(Finish(StartSave(source, destination, "KILLED A")));
     const auto saveTime = std::chrono::steady_clock::now() - started;
-    const Bytes cartA = testing::ReadFile(path);
-    ASSERT_TRUE(Finish(StartSave(path, "KILLED B")));
-    const Bytes cartB = testing::ReadFile(path);
+    const Bytes cartA = testing::ReadFile(destination);
+    ASSERT_TRUE(Finish(StartSave(source, destination, "KILLED B")));
+    const Bytes cartB = testing::ReadFile(destination);
     ASSERT_NE(cartA, cartB);
 
     std::mt19937 random(20261220);
     std::uniform_int_distribution<long> delay(
         0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 4);
+    Bytes held = cartB;
     int killedBeforeTheEnd = 0;
     int damaged = 0;
     for (int i = 0; i < Kills; ++i) {
-        const pid_t child = StartSave(path, i % 2 ? "KILLED B" : "KILLED A");
+        if (!GetParam().ontoSource) {
+            testing::WriteFile(destination, other);
+            held = other;
+        }
+        const Bytes& saving = i % 2 ? cartB : cartA;
+        const pid_t child = StartSave(source, destination, i % 2 ? "KILLED B" : "KILLED A");
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child, SIGKILL);
         killedBeforeTheEnd += !Finish(child);
-        const Bytes left = testing::ReadFile(path);
-        damaged += left != cartA && left != cartB;
+        Bytes left = testing::ReadFile(destination);
+        damaged += left != held && left != saving;
+        held = std::move(left);
     }
-    std::cout << Kills << " kills, " << killedBeforeTheEnd << " before the save finished, "
-              << damaged << " damaged carts\n";
+    std::cout << GetParam().name << ": " << Kills << " kills, " << killedBeforeTheEnd
+              << " before the save finished, " << damaged << " damaged carts\n";
     EXPECT_EQ(damaged, 0);
     EXPECT_GT(killedBeforeTheEnd, Kills / 4) << "the kills should land during saves";
 
-    ASSERT_TRUE(Finish(StartSave(path, "KILLED A")));
-    EXPECT_EQ(testing::ReadFile(path), cartA);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), 1)
+    ASSERT_TRUE(Finish(StartSave(source, destination, "KILLED A")));
+    EXPECT_EQ(testing::ReadFile(destination), cartA);
+    const long files = GetParam().ontoSource ? 1 : 2;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), files)
         << "a later save clears what a killed one left";
 }
+
+INSTANTIATE_TEST_SUITE_P(Destinations, SaveKilled,
+                         ::testing::Values(KillCase{"OntoSource", true},
+                                           KillCase{"OverOtherCart", false}),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace cart

@@ -116,10 +116,13 @@ Bytes ReadFile(const std::string& path) {
     return bytes;
 }
 
+namespace {
+constexpr uid_t Nobody = 65534;
+} // namespace
+
 AsPlainUser::AsPlainUser() {
     if (::geteuid() == 0) {
-        constexpr uid_t nobody = 65534;
-        if (::seteuid(nobody) != 0) {
+        if (::seteuid(Nobody) != 0) {
             throw std::runtime_error("seteuid failed");
         }
         dropped_ = true;
@@ -129,6 +132,12 @@ AsPlainUser::AsPlainUser() {
 AsPlainUser::~AsPlainUser() {
     if (dropped_ && ::seteuid(0) != 0) {
         std::abort();
+    }
+}
+
+void GiveToPlainUser(const std::string& path) {
+    if (::geteuid() == 0 && ::lchown(path.c_str(), Nobody, static_cast<gid_t>(-1)) != 0) {
+        throw std::runtime_error("cannot give " + path + " away");
     }
 }
 

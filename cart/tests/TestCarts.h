@@ -76,5 +76,8 @@ class AsPlainUser {
   private:
     bool dropped_ = false;
 };
+// Makes the file AsPlainUser's own when the tests run as root, so that its
+// owner's permissions are the ones that count.
+void GiveToPlainUser(const std::string& path);
 
 } // namespace cart::testing
