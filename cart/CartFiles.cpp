@@ -68,10 +68,6 @@ void SaveInPlace(const Image& image, File& source, const std::string& destinatio
     out.Close();
 }
 
-} // namespace
-
-namespace {
-
 struct RestOfFile {
     std::uint16_t sum = 0;
     std::uint64_t length = 0;

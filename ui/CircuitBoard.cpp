@@ -86,13 +86,9 @@ void PaintLabelPanel(QPainter& painter, const QRect& panel) {
 
 // The program's name, large at the top-left corner, lettered as the captions are.
 void PaintName(QPainter& painter) {
-    const QRect place(8, 2, 300, 36);
-    const int alignment = Qt::AlignLeft | Qt::AlignVCenter;
     painter.setFont(Lettering::Font(28));
-    painter.setPen(QColor(0, 0, 0, 170));
-    painter.drawText(place.translated(1, 1), alignment, QStringLiteral("Romwick"));
-    painter.setPen(Qt::white);
-    painter.drawText(place, alignment, QStringLiteral("Romwick"));
+    Lettering::Paint(painter, QRect(8, 2, 300, 36), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Romwick"));
 }
 
 } // namespace

@@ -19,11 +19,15 @@ QFont Lettering::Font(int pixelSize) {
     return font;
 }
 
+void Lettering::Paint(QPainter& painter, const QRect& place, int alignment, const QString& text) {
+    painter.setPen(QColor(0, 0, 0, 170));
+    painter.drawText(place.translated(1, 1), alignment, text);
+    painter.setPen(Qt::white);
+    painter.drawText(place, alignment, text);
+}
+
 void Lettering::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0, 0, 0, 170));
-    painter.drawText(rect().translated(1, 1), int(alignment()), text());
-    painter.setPen(Qt::white);
-    painter.drawText(rect(), int(alignment()), text());
+    Paint(painter, rect(), int(alignment()), text());
 }

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QPainter;
+
 // White bold lettering on the circuit board, with a shadow that keeps it clear
 // of the traces. A label, so that a screen reader reads it and knows its field.
 class Lettering : public QLabel {
@@ -12,6 +14,8 @@ class Lettering : public QLabel {
 
     // The font of all lettering on the board, at the given pixel size.
     static QFont Font(int pixelSize);
+    // Paints text as all lettering on the board is: white over its shadow.
+    static void Paint(QPainter& painter, const QRect& place, int alignment, const QString& text);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -222,7 +222,7 @@ void TMainForm::RunHandler(const std::function<void()>& handler) {
 void TMainForm::Button1Click() {
     if (const std::optional<QString> path =
             askPath_(CartDialog(OpenDialog, this, "OpenDialog", QFileDialog::AcceptOpen))) {
-        OpenCart(*path);
+        LoadCart(*path);
     }
 }
 
@@ -269,11 +269,13 @@ void TMainForm::SetText(cart::Field field, const std::string& text) {
 }
 
 void TMainForm::OpenCart(const QString& path) {
-    RunHandler([this, &path] {
-        // Made absolute as the dialog gives it, and otherwise kept as given: cleaning
-        // it would also drop a trailing slash, which makes a file's name fail to load.
-        cart::LoadValues(cart_, *this, QDir::current().absoluteFilePath(path).toStdString());
-    });
+    RunHandler([this, &path] { LoadCart(path); });
+}
+
+void TMainForm::LoadCart(const QString& path) {
+    // Made absolute as the dialog gives it, and otherwise kept as given: cleaning
+    // it would also drop a trailing slash, which makes a file's name fail to load.
+    cart::LoadValues(cart_, *this, QDir::current().absoluteFilePath(path).toStdString());
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -32,6 +32,10 @@ class TMainForm : public QWidget, public cart::CartFields {
     std::string Text(cart::Field field) const override;
     void SetText(cart::Field field, const std::string& text) override;
 
+    // Loads the cart at path as if it had been chosen in the open dialog, a
+    // relative path from the current folder; a failure shows its box.
+    void OpenCart(const QString& path);
+
   signals:
     void InfoRequested();
 
@@ -40,6 +44,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     void Button2Click();
     void Button3Click();
     void Button4Click();
+    void LoadCart(const QString& path);
     // Where a handler is entered from the event loop: its failure ends here.
     void RunHandler(const std::function<void()>& handler);
     QLineEdit* EditFor(cart::Field field) const;
@@ -62,11 +67,6 @@ class TMainForm : public QWidget, public cart::CartFields {
     CheckLight* Light1;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
-
-  public:
-    // Loads the cart at path as if it had been chosen in the open dialog, a
-    // relative path from the current folder; a failure shows its box.
-    void OpenCart(const QString& path);
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
