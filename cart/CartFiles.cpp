@@ -94,6 +94,26 @@ RestOfFile ReadRest(const CartFields& fields) {
     return rest;
 }
 
+void WritePatched(const Image& image, File& source, const std::string& destination) {
+    // Truncating the cart that is being read would lose it: onto itself, a save
+    // always goes beside it.
+    switch (IsSameFile(source, destination) ? SaveWay::Replace : WayToSave(destination)) {
+    case SaveWay::Create:
+        SaveBeside(image, source, destination, std::nullopt);
+        break;
+    case SaveWay::Replace: {
+        // Beside what a link names, so that the link stays one.
+        const std::string target = CanonicalPath(destination);
+        SaveBeside(image, source, target, WritableFileMode(target));
+        break;
+    }
+    case SaveWay::InPlace:
+        SaveInPlace(image, source, destination);
+        break;
+    }
+    source.Close();
+}
+
 } // namespace
 
 void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
@@ -129,28 +149,18 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (sourcePath == Placeholder) {
         return;
     }
+    // Opened before the question, so that a source that can't be read is told first.
     File source = OpenCartForReading(sourcePath);
     const std::optional<std::string> destination = askDestination();
     if (!destination) {
         return;
     }
-    // Truncating the cart that is being read would lose it: onto itself, a save
-    // always goes beside it.
-    switch (IsSameFile(source, *destination) ? SaveWay::Replace : WayToSave(*destination)) {
-    case SaveWay::Create:
-        SaveBeside(cart.CartImage, source, *destination, std::nullopt);
-        break;
-    case SaveWay::Replace: {
-        // Beside what a link names, so that the link stays one.
-        const std::string target = CanonicalPath(*destination);
-        SaveBeside(cart.CartImage, source, target, WritableFileMode(target));
-        break;
-    }
-    case SaveWay::InPlace:
-        SaveInPlace(cart.CartImage, source, *destination);
-        break;
-    }
-    source.Close();
+    WritePatched(cart.CartImage, source, *destination);
+}
+
+void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination) {
+    File source = OpenCartForReading(sourcePath);
+    WritePatched(cart.CartImage, source, destination);
 }
 
 } // namespace cart

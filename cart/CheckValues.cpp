@@ -59,6 +59,13 @@ std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum) {
     return static_cast<std::uint16_t>(SumBytes(image) + restSum - stored);
 }
 
+void StoreCheckValues(CartState& cart) {
+    Image& image = cart.CartImage;
+    // The complement first: the checksum covers it.
+    image[ComplementOffset] = HeaderComplement(image);
+    StoreCheckSum(image, GlobalCheckSum(image, cart.RestSum));
+}
+
 void CalcValues(CartState& cart, CartFields& fields) {
     Image& image = cart.CartImage;
     StoreTitle(image, TitleFromText(fields.Text(Field::CartName)));
@@ -67,14 +74,9 @@ void CalcValues(CartState& cart, CartFields& fields) {
         image[SGBTypeOffset] = TypeByte(fields.Text(Field::SGBType));
     }
 
-    // The complement first: the checksum covers it.
-    const std::uint8_t complement = HeaderComplement(image);
-    image[ComplementOffset] = complement;
-    fields.SetText(Field::Complement, DecimalText(complement));
-
-    const std::uint16_t checkSum = GlobalCheckSum(image, cart.RestSum);
-    fields.SetText(Field::CheckSum, DecimalText(checkSum));
-    StoreCheckSum(image, checkSum);
+    StoreCheckValues(cart);
+    fields.SetText(Field::Complement, DecimalText(image[ComplementOffset]));
+    fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(image)));
 }
 
 } // namespace cart

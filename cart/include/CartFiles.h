@@ -23,4 +23,8 @@ using AskDestination = std::function<std::optional<std::string>()>;
 // file named in CartFileName to the destination that askDestination gives.
 void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination);
 
+// Writes the image as it stands, then the bytes of the file at sourcePath after
+// its first block, to destination, in the ways and by the rules of SaveCart.
+void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination);
+
 } // namespace cart

@@ -16,6 +16,9 @@ std::uint8_t HeaderComplement(const Image& image);
 // The 16-bit sum of the whole cart but the two checksum bytes.
 std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum);
 
+// Stores a correct complement, then a correct checksum, in the image.
+void StoreCheckValues(CartState& cart);
+
 // Moves the title and type fields into the image, then stores and shows a correct
 // complement and checksum.
 void CalcValues(CartState& cart, CartFields& fields);
