@@ -13,10 +13,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
-TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window) {
+#include <algorithm>
+
+TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), mainForm_(mainForm) {
     setObjectName(QStringLiteral("ReportForm"));
     setWindowTitle(QStringLiteral("Romwick : Report"));
     setFont(FormFont());
@@ -52,7 +55,8 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window) {
     Memo1->setAccessibleName(QStringLiteral("Findings"));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setMinimumHeight(170);
+    // Room for every finding of a loaded cart without a scroll bar.
+    Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 11 + 12);
 
     Button1 = new QPushButton(QStringLiteral("Copy"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -120,6 +124,18 @@ QString TReportForm::ReportText() const {
 }
 
 void TReportForm::ShowInFront() {
+    if (!placed_) {
+        // The first time, beside the main window where the screen has room, so
+        // that the light and the report are seen together.
+        placed_ = true;
+        const QRect main = mainForm_.frameGeometry();
+        const QRect screen = mainForm_.screen()->availableGeometry();
+        const QSize size = sizeHint();
+        const int left = main.right() + 1 + size.width() <= screen.right()
+                             ? main.right() + 1
+                             : std::max(screen.left(), main.left() - size.width());
+        move(left, std::max(screen.top(), std::min(main.top(), screen.bottom() - size.height())));
+    }
     show();
     raise();
     activateWindow();

@@ -35,7 +35,9 @@ class TReportForm : public QWidget {
     void Button1Click();
     void Button2Click();
 
+    TMainForm& mainForm_;
     cart::CartReport report_{cart::Verdict::NoCart, {}};
+    bool placed_ = false;
 
     QFrame* Shape1;
     QLabel* Label1;
