@@ -342,7 +342,8 @@ def Key(window_title, key):
                            capture_output=True, text=True).stdout.split()
     if not found:
         return False
-    return subprocess.run(["xdotool", "windowfocus", "--sync", found[0], "key", key]).returncode == 0
+    typed = subprocess.run(["xdotool", "windowfocus", "--sync", found[0], "key", key])
+    return typed.returncode == 0
 
 
 def CheckReportWindow(report, app, main_window, buttons, cart_dir):
