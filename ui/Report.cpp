@@ -7,10 +7,10 @@
 #include "Main.h"
 
 #include <QClipboard>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -26,11 +26,7 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
     // Closing the main window ends the program even while this one is shown.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Shape1->setFixedSize(14, 14);
-    Shape1->setAutoFillBackground(true);
+    verdictColour_ = new QSpacerItem(14, 14, QSizePolicy::Fixed, QSizePolicy::Fixed);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setTextFormat(Qt::PlainText);
@@ -55,6 +51,7 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
     Memo1->setAccessibleName(QStringLiteral("Findings"));
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setTabChangesFocus(true);
     // Room for every finding of a loaded cart without a scroll bar.
     Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 11 + 12);
 
@@ -68,7 +65,9 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
         QStringLiteral("Writes the console's logo into the cart, then computes the check values"));
 
     auto* verdictRow = new QHBoxLayout;
-    verdictRow->addWidget(Shape1);
+    verdictRow->addItem(verdictColour_);
+    // A layout puts no spacing beside a spacer item of its own accord.
+    verdictRow->addSpacing(6);
     verdictRow->addWidget(Label1, 1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
@@ -97,9 +96,6 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
 void TReportForm::ShowCart(const cart::CartState& cart, const cart::CartReport& report) {
     report_ = report;
     const bool loaded = report_.verdict != cart::Verdict::NoCart;
-    QPalette palette = Shape1->palette();
-    palette.setColor(QPalette::Window, CheckLight::VerdictColour(report_.verdict));
-    Shape1->setPalette(palette);
     Label1->setText(QString::fromStdString(cart::VerdictText(report_.verdict)));
 
     const cart::LogoPicture logo = cart::DrawLogo(cart.CartImage);
@@ -113,6 +109,7 @@ void TReportForm::ShowCart(const cart::CartState& cart, const cart::CartReport& 
     }
     Memo1->setPlainText(findings.join(QLatin1Char('\n')));
     Button2->setEnabled(logoWrong);
+    update();
 }
 
 QString TReportForm::ReportText() const {
@@ -147,4 +144,11 @@ void TReportForm::Button1Click() {
 
 void TReportForm::Button2Click() {
     emit MendRequested();
+}
+
+void TReportForm::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setBrush(CheckLight::VerdictColour(report_.verdict));
+    painter.drawRect(verdictColour_->geometry().adjusted(0, 0, -1, -1));
 }

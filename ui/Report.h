@@ -5,10 +5,10 @@
 #include <QWidget>
 
 class BootLogoView;
-class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSpacerItem;
 class TMainForm;
 
 // The check light's report at length: the verdict, the boot logo as the console
@@ -31,6 +31,9 @@ class TReportForm : public QWidget {
   signals:
     void MendRequested();
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void Button1Click();
     void Button2Click();
@@ -39,7 +42,9 @@ class TReportForm : public QWidget {
     cart::CartReport report_{cart::Verdict::NoCart, {}};
     bool placed_ = false;
 
-    QFrame* Shape1;
+    // Where the light's colour is painted beside the verdict: painted, not a
+    // control, so that a screen reader meets the verdict once.
+    QSpacerItem* verdictColour_;
     QLabel* Label1;
     BootLogoView* Logo1;
     QLabel* Label2;
