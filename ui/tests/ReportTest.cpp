@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using cart::testing::Bytes;
@@ -210,7 +211,24 @@ void TReportFormTest::mendWithATypeThatIsNotANumberShowsCalcsMessageAndMendsAllT
     QVERIFY(!MendButton()->isEnabled());
 }
 
+// WCAG's contrast ratio of two colours, from their relative luminance.
+static double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& colour) {
+        auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
 void TReportFormTest::theWrongPixelsStandOutAndARightLogoIsPlain() {
+    // Apart from the logo's pixels and from the screen by brightness, not by hue alone.
+    QVERIFY(Contrast(BootLogoView::WrongColour(), BootLogoView::PixelColour()) >= 3);
+    QVERIFY(Contrast(BootLogoView::WrongColour(), BootLogoView::ScreenColour()) >= 3);
     auto* logo = Child<BootLogoView>(report.get(), "Logo1");
     auto* legend = Child<QLabel>(report.get(), "Label2");
     report->show();
