@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
+#include "Report.h"
 #include "unit1.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char* argv[]) {
     TMainForm MainForm(ShowErrorBox);
     TInfoForm InfoForm;
     QObject::connect(&MainForm, &TMainForm::InfoRequested, &InfoForm, &TInfoForm::ShowInFront);
+    TReportForm ReportForm(MainForm);
 
     MainForm.show();
     if (line.cart) {

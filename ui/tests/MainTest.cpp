@@ -477,8 +477,10 @@ void TMainFormTest::checkLightTipIsPlainText() {
     light.Show({cart::Verdict::StartsWithWarnings, {{cart::Severity::Warning, hostile}}});
     QTextDocument shown;
     shown.setHtml(light.toolTip());
-    QCOMPARE(shown.toPlainText(), QStringLiteral("Starts on the console, with warnings\n") +
-                                      QString::fromStdString(hostile));
+    QCOMPARE(shown.toPlainText(),
+             QStringLiteral("Starts on the console, with warnings\n") +
+                 QString::fromStdString(hostile) +
+                 QStringLiteral("\nClick the light or press Ctrl+R for the report."));
     QCOMPARE(light.accessibleDescription(), QString::fromStdString(hostile));
 }
 
