@@ -312,8 +312,10 @@ TEST_F(CartFilesTest, ACartInAReadOnlyFolderLoadsButIsNotSavedThere) {
     const std::string source = folder + "/cart.gb";
     WriteFile(source, testing::MakeCart(40000));
     const Bytes original = ReadFile(source);
-    // The cart itself may be written; the folder, where a save onto it must go, not.
+    // The cart itself, the saver's own, may be written; the folder, where a save
+    // onto it must go, not.
     ASSERT_EQ(::chmod(source.c_str(), 0666), 0);
+    testing::GiveToPlainUser(source);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 
     testing::AsPlainUser plainUser;
