@@ -188,6 +188,7 @@ bool SaveBeside(const Image& image, File& source, const std::string& target,
     TempFileGuard temp(target, keepings ? 0600 : 0666);
     File& out = temp.Out();
     if (keepings && !out.TakeOwnerAndAttributes(*keepings)) {
+        out.Close();
         return false;
     }
     CopyPatched(image, source, out);
