@@ -165,6 +165,17 @@ bool File::TakeOwnerAndAttributes(const FileKeepings& keepings) {
         })) {
         return false;
     }
+    // What the file got of its own (the folder's default ACL) goes first.
+    for (const auto& [name, value] : Attributes()) {
+        const auto kept =
+            std::find_if(keepings.attributes.begin(), keepings.attributes.end(),
+                         [&](const auto& attribute) { return attribute.first == name; });
+        if (kept == keepings.attributes.end() && !Permitted(path_, [&] {
+                return InstalledOsFiles().RemoveAttribute(fd_, name.c_str());
+            })) {
+            return false;
+        }
+    }
     for (const auto& [name, value] : keepings.attributes) {
         if (!Permitted(path_, [&] {
                 return InstalledOsFiles().SetAttribute(fd_, name.c_str(), value.data(),

@@ -48,6 +48,9 @@ ssize_t OsFiles::GetAttribute(int fd, const char* name, void* value, size_t size
 int OsFiles::SetAttribute(int fd, const char* name, const void* value, size_t size) {
     return ::fsetxattr(fd, name, value, size, 0);
 }
+int OsFiles::RemoveAttribute(int fd, const char* name) {
+    return ::fremovexattr(fd, name);
+}
 int OsFiles::Link(int fd, const char* to) {
     // Linking by the descriptor itself (AT_EMPTY_PATH) is for root only; its
     // name under /proc works for the file's opener.

@@ -27,6 +27,7 @@ class OsFiles {
     virtual ssize_t ListAttributes(int fd, char* names, size_t size);
     virtual ssize_t GetAttribute(int fd, const char* name, void* value, size_t size);
     virtual int SetAttribute(int fd, const char* name, const void* value, size_t size);
+    virtual int RemoveAttribute(int fd, const char* name);
     // Gives the unnamed (O_TMPFILE) file open in fd the name to, which must not exist.
     virtual int Link(int fd, const char* to);
     virtual int Rename(const char* from, const char* to);

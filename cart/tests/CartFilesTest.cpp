@@ -672,6 +672,20 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         true,
                         true},
+        // The new file gets no ACL of the folder's that the old file lacked.
+        DestinationCase{"FolderWithDefaultAcl",
+                        [](const auto& dir) {
+                            ASSERT_EQ(::mkdir(dir.Path("acl").c_str(), 0755), 0);
+                            WriteOld(dir.Path("acl/old.gb"), 0640);
+                            const std::string acl =
+                                "setfacl -d -m u:" + std::to_string(OtherUser()) + ":rw -- '" +
+                                dir.Path("acl") + "'";
+                            ASSERT_EQ(std::system(acl.c_str()), 0) << acl;
+                        },
+                        "acl/old.gb",
+                        "",
+                        {"acl/old.gb"},
+                        0640},
         // Root saving a plain user's loaded cart leaves it hers, and hers to open.
         DestinationCase{"AnotherUsersLoadedCartSavedByRoot",
                         [](const auto& dir) {

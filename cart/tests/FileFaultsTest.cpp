@@ -92,6 +92,9 @@ class FaultyFiles : public OsFiles {
         return quirk_ == Quirk::NoAttributes ? Refuse(EPERM)
                                              : OsFiles::SetAttribute(fd, name, value, size);
     }
+    int RemoveAttribute(int fd, const char* name) override {
+        return Hit("fremovexattr") ? Fail() : OsFiles::RemoveAttribute(fd, name);
+    }
     int Link(int fd, const char* to) override {
         return Hit("linkat") ? Fail() : OsFiles::Link(fd, to);
     }
