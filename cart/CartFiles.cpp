@@ -5,7 +5,6 @@
 #include "FileIo.h"
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 #include <string_view>
 
@@ -26,11 +25,14 @@ void CopyPatched(const Image& image, File& source, File& destination) {
     }
 }
 
-// Temporary files are named ".NAME.XXXXXX.romwick-save", with a random part
-// that nobody else can guess or plant beforehand, and as much of NAME as the
-// folder's longest name leaves room for.
+// Temporary files are named ".NAME.XXXXXX.romwick-save", with as much of NAME
+// as the folder's longest name leaves room for, and a random part, so that a
+// file or link that someone planted under one such name only makes the save
+// try another.
 constexpr std::string_view TempEnd = ".romwick-save";
 constexpr std::size_t RandomLength = 6;
+constexpr std::string_view RandomLetters =
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 std::string TempPrefix(const PathParts& target) {
     const std::size_t room = LongestName(target.folder);
@@ -49,17 +51,15 @@ bool IsTempName(const std::string& name, const std::string& prefix) {
            name.starts_with(prefix) && name.ends_with(TempEnd) &&
            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
                        name.end() - static_cast<std::ptrdiff_t>(TempEnd.size()),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+                       [](char c) { return RandomLetters.find(c) != std::string_view::npos; });
 }
 
 std::string SaveTempPath(const PathParts& target, const std::string& prefix) {
-    static constexpr char Letters[] =
-        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     static std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
+    std::uniform_int_distribution<std::size_t> letter(0, RandomLetters.size() - 1);
     std::string name = prefix;
     for (std::size_t i = 0; i < RandomLength; ++i) {
-        name += Letters[letter(random)];
+        name += RandomLetters[letter(random)];
     }
     // Not "//" at the start, which POSIX leaves open to mean something else.
     return (target.folder == "/" ? "" : target.folder) + "/" + name + std::string(TempEnd);
@@ -103,6 +103,7 @@ class TempFileGuard {
         if (path_.empty()) {
             file_->LinkAs(target);
             file_->Close();
+            SyncFolderOf(target);
         } else {
             file_->Close();
             ReplaceFile(path_, target);

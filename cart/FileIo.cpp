@@ -74,8 +74,12 @@ bool InGroup(gid_t group) {
     if (group == ::getegid()) {
         return true;
     }
-    std::vector<gid_t> groups(static_cast<std::size_t>(NGROUPS_MAX) + 1);
-    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    const int wanted = ::getgroups(0, nullptr);
+    if (wanted <= 0) {
+        return false;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(wanted));
+    const int count = ::getgroups(wanted, groups.data());
     return count > 0 &&
            std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
 }
@@ -391,7 +395,11 @@ std::string CanonicalPath(const std::string& path) {
 void ReplaceFile(const std::string& from, const std::string& to) {
     Checked(to, [&] { return InstalledOsFiles().Rename(from.c_str(), to.c_str()); });
     // The new name is only safe on disk once its folder is.
-    File dir = Open(SplitPath(to).folder, O_RDONLY | O_DIRECTORY);
+    SyncFolderOf(to);
+}
+
+void SyncFolderOf(const std::string& path) {
+    File dir = Open(SplitPath(path).folder, O_RDONLY | O_DIRECTORY);
     dir.Sync();
     dir.Close();
 }

@@ -107,6 +107,8 @@ bool IsSameFile(const File& file, const std::string& path);
 std::string CanonicalPath(const std::string& path);
 // Renames from over to, and makes the rename itself durable.
 void ReplaceFile(const std::string& from, const std::string& to);
+// Makes the names in path's folder durable.
+void SyncFolderOf(const std::string& path);
 void RemoveFileQuietly(const std::string& path) noexcept;
 // Removes the user's own regular files in folder whose names match.
 void RemoveOwnFilesQuietly(const std::string& folder,
