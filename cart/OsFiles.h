@@ -1,7 +1,7 @@
 #pragma once
 
-// The OS's file calls that move a cart's bytes: open, read, write, close, fstat,
-// fsync, fchmod and rename go through the one installed OsFiles, so that tests
+// The OS's file calls that move a cart's bytes: open, read, write, pwrite, close,
+// fstat, fsync, fchmod and rename go through the one installed OsFiles, so that tests
 // can make any single one of them fail. Looking a path up (stat, lstat,
 // realpath, faccessat), which decides how a save goes before any of them, and
 // the quiet removal of a temporary file do not.
@@ -18,6 +18,7 @@ class OsFiles {
     virtual int Open(const char* path, int flags, mode_t mode);
     virtual ssize_t Read(int fd, void* buffer, size_t count);
     virtual ssize_t Write(int fd, const void* bytes, size_t count);
+    virtual ssize_t WriteAt(int fd, const void* bytes, size_t count, off_t offset);
     virtual int Close(int fd);
     virtual int Status(int fd, struct stat* status);
     virtual int Sync(int fd);
