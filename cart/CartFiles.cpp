@@ -3,6 +3,8 @@
 #include "CheckValues.h"
 #include "FileIo.h"
 
+#include <algorithm>
+
 namespace cart {
 
 namespace {
@@ -10,14 +12,37 @@ namespace {
 // Files move in blocks of the image's size through one fixed buffer.
 using Block = std::array<std::uint8_t, ImageSize>;
 
-// The image in place of the source's first block, then the source's bytes after it.
-void CopyPatched(const Image& image, File& source, File& destination) {
+// The image in place of the source's first block, then the source's bytes after
+// it; saved is left describing the file written. The source may not be the file
+// that was loaded, or may have changed since: a checksum that is right for the
+// cart as held is made right for the bytes written, before the file is in place.
+void CopyPatched(CartState& saved, File& source, File& destination) {
+    Image& image = saved.CartImage;
     Block buffer;
-    std::size_t n = source.Read(buffer);
-    destination.Write(std::span(image.data(), n));
+    const std::size_t head = source.Read(buffer);
+    destination.Write(std::span(image.data(), head));
+    std::uint16_t restSum = 0;
+    std::uint64_t length = head;
+    std::size_t n;
     while ((n = source.Read(buffer)) > 0) {
         destination.Write(std::span(buffer.data(), n));
+        restSum += SumBytes(std::span(buffer.data(), n));
+        length += n;
     }
+
+    const std::uint16_t stored = StoredCheckSum(image);
+    const std::uint16_t written = FileCheckSum(image, length, restSum);
+    if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
+        StoreCheckSum(image, written);
+        // Only the checksum bytes that a short file has.
+        if (head > CheckSumOffset) {
+            destination.WriteAt(CheckSumOffset,
+                                std::span(image.data() + CheckSumOffset,
+                                          std::min(CheckSumLength, head - CheckSumOffset)));
+        }
+    }
+    saved.RestSum = restSum;
+    saved.FileLength = length;
 }
 
 // Fixed rather than random, so that the next save clears one left by a killed save.
@@ -45,7 +70,7 @@ class TempFileGuard {
 // The patched cart is written beside target and renamed over it, so that a
 // failure at any step leaves target as it was (or absent) and no temporary file.
 // Without a mode, target is new and gets what a plain create gives it.
-void SaveBeside(const Image& image, File& source, const std::string& target,
+void SaveBeside(CartState& saved, File& source, const std::string& target,
                 std::optional<mode_t> mode) {
     const std::string temp = SaveTempPath(target);
     RemoveFileQuietly(temp);
@@ -55,16 +80,16 @@ void SaveBeside(const Image& image, File& source, const std::string& target,
     if (mode) {
         out.SetMode(*mode);
     }
-    CopyPatched(image, source, out);
+    CopyPatched(saved, source, out);
     out.Sync();
     out.Close();
     ReplaceFile(temp, target);
     guard.Keep();
 }
 
-void SaveInPlace(const Image& image, File& source, const std::string& destination) {
+void SaveInPlace(CartState& saved, File& source, const std::string& destination) {
     File out = CreateForWriting(destination);
-    CopyPatched(image, source, out);
+    CopyPatched(saved, source, out);
     out.Close();
 }
 
@@ -94,24 +119,31 @@ RestOfFile ReadRest(const CartFields& fields) {
     return rest;
 }
 
-void WritePatched(const Image& image, File& source, const std::string& destination) {
+void WritePatched(CartState& saved, File& source, const std::string& destination) {
     // Truncating the cart that is being read would lose it: onto itself, a save
     // always goes beside it.
     switch (IsSameFile(source, destination) ? SaveWay::Replace : WayToSave(destination)) {
     case SaveWay::Create:
-        SaveBeside(image, source, destination, std::nullopt);
+        SaveBeside(saved, source, destination, std::nullopt);
         break;
     case SaveWay::Replace: {
         // Beside what a link names, so that the link stays one.
         const std::string target = CanonicalPath(destination);
-        SaveBeside(image, source, target, WritableFileMode(target));
+        SaveBeside(saved, source, target, WritableFileMode(target));
         break;
     }
     case SaveWay::InPlace:
-        SaveInPlace(image, source, destination);
+        SaveInPlace(saved, source, destination);
         break;
     }
     source.Close();
+}
+
+// The cart takes on what the save counted only once the save is done.
+void WriteSaved(CartState& cart, File& source, const std::string& destination) {
+    CartState saved = cart;
+    WritePatched(saved, source, destination);
+    cart = saved;
 }
 
 } // namespace
@@ -155,12 +187,13 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (!destination) {
         return;
     }
-    WritePatched(cart.CartImage, source, *destination);
+    WriteSaved(cart, source, *destination);
+    fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(cart.CartImage)));
 }
 
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination) {
     File source = OpenCartForReading(sourcePath);
-    WritePatched(cart.CartImage, source, destination);
+    WriteSaved(cart, source, destination);
 }
 
 } // namespace cart
