@@ -158,6 +158,7 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     file.Read(image);
     file.Close();
     cart.CartImage = image;
+    cart.CartLoaded = true;
 
     // The sum and the length describe the same pass, so they change together.
     const RestOfFile rest = ReadRest(fields);

@@ -48,6 +48,8 @@ struct CartState {
     Image CartImage{};
     std::uint16_t RestSum = 0;
     std::uint64_t FileLength = 0;
+    // Whether a file's first block is in the image, also that of an empty file.
+    bool CartLoaded = false;
 };
 
 // Texts are UTF-8; title bytes map one to one onto the characters U+0001..U+00FF.
