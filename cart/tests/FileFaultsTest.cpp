@@ -3,6 +3,7 @@
 
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CheckValues.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 
@@ -42,6 +43,13 @@ class FaultyFiles : public OsFiles {
             return fault_ == Fault::Short ? OsFiles::Write(fd, bytes, (count + 1) / 2) : Fail();
         }
         return OsFiles::Write(fd, bytes, count);
+    }
+    ssize_t WriteAt(int fd, const void* bytes, size_t count, off_t offset) override {
+        if (Hit("pwrite")) {
+            return fault_ == Fault::Short ? OsFiles::WriteAt(fd, bytes, (count + 1) / 2, offset)
+                                          : Fail();
+        }
+        return OsFiles::WriteAt(fd, bytes, count, offset);
     }
     int Close(int fd) override {
         // Linux frees the descriptor whatever close returns.
@@ -83,10 +91,12 @@ class FaultyFiles : public OsFiles {
 
 // Only reads and writes can be made short; a short answer elsewhere means nothing.
 bool CanBeShort(const std::string& call) {
-    return call == "read" || call == "write";
+    return call == "read" || call == "write" || call == "pwrite";
 }
 
-enum class Job { Load, SaveToNewFile, SaveOverOtherCart, SaveOntoSource };
+// SaveFromOtherCart: Filename names another cart than the one loaded, so that
+// the save mends the checksum that it has written.
+enum class Job { Load, SaveToNewFile, SaveOverOtherCart, SaveOntoSource, SaveFromOtherCart };
 
 const char* JobName(Job job) {
     switch (job) {
@@ -98,6 +108,8 @@ const char* JobName(Job job) {
         return "SaveOverOtherCart";
     case Job::SaveOntoSource:
         return "SaveOntoSource";
+    case Job::SaveFromOtherCart:
+        return "SaveFromOtherCart";
     }
     return "";
 }
@@ -140,6 +152,9 @@ void Prepare(Setup& setup, Job job) {
     LoadValues(setup.cart, setup.fields,
                job == Job::Load ? PreviousPath(setup) : SourcePath(setup));
     setup.fields.SetText(Field::CartName, "FAULTY");
+    if (job == Job::SaveFromOtherCart) {
+        setup.fields.SetText(Field::CartFileName, PreviousPath(setup));
+    }
 }
 
 void Capture(const Setup& setup, Outcome& outcome) {
@@ -154,6 +169,16 @@ void Capture(const Setup& setup, Outcome& outcome) {
 Outcome Prepared(const testing::TempDir& folder, Job job) {
     Setup setup(folder);
     Prepare(setup, job);
+    Outcome outcome;
+    Capture(setup, outcome);
+    return outcome;
+}
+
+// What there is once the save's calc has run, before it opens any file.
+Outcome Calculated(const testing::TempDir& folder, Job job) {
+    Setup setup(folder);
+    Prepare(setup, job);
+    CalcValues(setup.cart, setup.fields);
     Outcome outcome;
     Capture(setup, outcome);
     return outcome;
@@ -180,6 +205,9 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
             break;
         case Job::SaveOntoSource:
             SaveCart(setup.cart, setup.fields, [&] { return SourcePath(setup); });
+            break;
+        case Job::SaveFromOtherCart:
+            SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path("saved.gb"); });
             break;
         }
     } catch (const CartError& e) {
@@ -210,6 +238,12 @@ class FileFaults : public ::testing::TestWithParam<Job> {
         clean = RunJob(dir, GetParam(), 0, Fault::None, 0);
         ASSERT_EQ(clean.error, "");
         before = Prepared(dir, GetParam());
+        calculated = Calculated(dir, GetParam());
+        if (GetParam() == Job::SaveFromOtherCart) {
+            EXPECT_NE(std::find(clean.trace.begin(), clean.trace.end(), "pwrite"),
+                      clean.trace.end())
+                << "the checksum written was never mended";
+        }
     }
 
     // What each job must leave when the call at `at` failed.
@@ -233,8 +267,13 @@ class FileFaults : public ::testing::TestWithParam<Job> {
         case Job::SaveToNewFile:
         case Job::SaveOverOtherCart:
         case Job::SaveOntoSource:
+        case Job::SaveFromOtherCart:
+            // The cart as the calc left it, which the save takes on only once done.
+            EXPECT_EQ(failed.fields, calculated.fields);
+            EXPECT_EQ(failed.cart.CartImage, calculated.cart.CartImage);
+            EXPECT_EQ(failed.cart.RestSum, calculated.cart.RestSum);
+            EXPECT_EQ(failed.cart.FileLength, calculated.cart.FileLength);
             // Each file whole: as it was, or as the save leaves it; none added.
-            EXPECT_EQ(failed.fields, clean.fields);
             for (const auto& [name, bytes] : failed.files) {
                 const auto asIn = [&](const Outcome& o) {
                     return o.files.count(name) && o.files.at(name) == bytes;
@@ -252,6 +291,7 @@ class FileFaults : public ::testing::TestWithParam<Job> {
     testing::TempDir dir;
     Outcome clean;
     Outcome before;
+    Outcome calculated;
 };
 
 TEST_P(FileFaults, EveryFailingCallIsReportedAndLosesNothing) {
@@ -287,7 +327,7 @@ TEST_P(FileFaults, InterruptedAndShortCallsAreRetried) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FileFaults,
                          ::testing::Values(Job::Load, Job::SaveToNewFile, Job::SaveOverOtherCart,
-                                           Job::SaveOntoSource),
+                                           Job::SaveOntoSource, Job::SaveFromOtherCart),
                          [](const auto& info) { return JobName(info.param); });
 
 } // namespace
