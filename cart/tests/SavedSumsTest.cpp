@@ -5,6 +5,7 @@
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CartReport.h"
+#include "CheckValues.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 
@@ -300,6 +301,46 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShortSource,
                                     (std::get<1>(info.param) == SaveTo::NewFile ? "ToANewFile"
                                                                                 : "OntoItself");
                          });
+
+// WriteCart writes the image as it stands: a checksum right for the cart as held
+// is mended for another rest, one stored wrong on purpose is not.
+struct AsItStandsCase {
+    const char* name;
+    bool storeCheckValues;
+};
+
+void PrintTo(const AsItStandsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteAsItStands : public ::testing::TestWithParam<AsItStandsCase> {};
+
+TEST_P(WriteAsItStands, MendsOnlyARightChecksum) {
+    Session s;
+    LoadStartingCart(s);
+    StoreCheckSum(s.cart.CartImage, 0x1234);
+    if (GetParam().storeCheckValues) {
+        StoreCheckValues(s.cart);
+    }
+    const Image held = s.cart.CartImage;
+    const std::string other = s.dir.Path("other.gb");
+    WriteFile(other, testing::MakeStartingCart(65536, 2));
+
+    WriteCart(s.cart, other, s.dir.Path("saved.gb"));
+
+    const Bytes saved = ReadFile(s.dir.Path("saved.gb"));
+    if (GetParam().storeCheckValues) {
+        ExpectRightForItsBytes(saved);
+    } else {
+        EXPECT_TRUE(std::equal(held.begin(), held.end(), saved.begin()));
+    }
+    EXPECT_EQ(Texts(CheckCart(s.cart)), ReportOnLoading(s.dir.Path("saved.gb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Checksums, WriteAsItStands,
+                         ::testing::Values(AsItStandsCase{"Calculated", true},
+                                           AsItStandsCase{"StoredWrong", false}),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace cart
