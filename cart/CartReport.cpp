@@ -246,8 +246,8 @@ CartReport CheckCart(const CartState& cart) {
         return {Verdict::NoCart, {}};
     }
     const Image& image = cart.CartImage;
-    // Each finding with the end of the header bytes it reads: of a file that ends
-    // before them, the image holds only what the file lacks, and nothing is said.
+    // Each finding with the end of the header bytes it reads: a file that ends
+    // before them lacks them, and gets no finding on them.
     const std::pair<std::size_t, Finding> all[] = {
         {LogoOffset + LogoLength, LogoFinding(image)},
         {ComplementOffset + 1, ComplementFinding(image)},
