@@ -15,14 +15,37 @@ namespace {
 // Files move in blocks of the image's size through one fixed buffer.
 using Block = std::array<std::uint8_t, ImageSize>;
 
-// The image in place of the source's first block, then the source's bytes after it.
-void CopyPatched(const Image& image, File& source, File& destination) {
+// The image in place of the source's first block, then the source's bytes after
+// it; saved is left describing the file written. The source may not be the file
+// that was loaded, or may have changed since: a checksum that is right for the
+// cart as held is made right for the bytes written, before the file is in place.
+void CopyPatched(CartState& saved, File& source, File& destination) {
+    Image& image = saved.CartImage;
     Block buffer;
-    std::size_t n = source.Read(buffer);
-    destination.Write(std::span(image.data(), n));
+    const std::size_t head = source.Read(buffer);
+    destination.Write(std::span(image.data(), head));
+    std::uint16_t restSum = 0;
+    std::uint64_t length = head;
+    std::size_t n;
     while ((n = source.Read(buffer)) > 0) {
         destination.Write(std::span(buffer.data(), n));
+        restSum += SumBytes(std::span(buffer.data(), n));
+        length += n;
     }
+
+    const std::uint16_t stored = StoredCheckSum(image);
+    const std::uint16_t written = FileCheckSum(image, length, restSum);
+    if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
+        StoreCheckSum(image, written);
+        // Only the checksum bytes that a short file has.
+        if (head > CheckSumOffset) {
+            destination.WriteAt(CheckSumOffset,
+                                std::span(image.data() + CheckSumOffset,
+                                          std::min(CheckSumLength, head - CheckSumOffset)));
+        }
+    }
+    saved.RestSum = restSum;
+    saved.FileLength = length;
 }
 
 // Temporary files are named ".NAME.XXXXXX.romwick-save", with as much of NAME
@@ -157,9 +180,9 @@ void CopyAll(File& from, File& to) {
     }
 }
 
-void SaveInPlace(const Image& image, File& source, const std::string& destination) {
+void SaveInPlace(CartState& saved, File& source, const std::string& destination) {
     File out = CreateForWriting(destination);
-    CopyPatched(image, source, out);
+    CopyPatched(saved, source, out);
     // A write error that the disk reports late shows here.
     out.Sync();
     out.Close();
@@ -167,14 +190,14 @@ void SaveInPlace(const Image& image, File& source, const std::string& destinatio
 
 // Onto the file being read: no truncation, and each block read before it is
 // written over, so that what is left unwritten is the cart's own.
-void Overwrite(const Image& image, File& source, const std::string& destination) {
+void Overwrite(CartState& saved, File& source, const std::string& destination) {
     File out = OpenForOverwriting(destination);
     const struct stat opened = out.Status();
     const struct stat read = source.Status();
     if (opened.st_dev != read.st_dev || opened.st_ino != read.st_ino) {
         throw CartError("'" + destination + "' was replaced while the cart was saved to it");
     }
-    CopyPatched(image, source, out);
+    CopyPatched(saved, source, out);
     out.Sync();
     out.Close();
 }
@@ -183,7 +206,7 @@ void Overwrite(const Image& image, File& source, const std::string& destination)
 // failure at any step leaves target as it was (or absent) and no temporary file.
 // Without keepings, target is new and gets what a plain create gives it.
 // False, with nothing written, where the new file can't keep what target has.
-bool SaveBeside(const Image& image, File& source, const std::string& target,
+bool SaveBeside(CartState& saved, File& source, const std::string& target,
                 const FileKeepings* keepings, bool ontoSource) {
     // A replacement is private until it has the old file's permissions.
     TempFileGuard temp(target, keepings ? 0600 : 0666);
@@ -192,7 +215,7 @@ bool SaveBeside(const Image& image, File& source, const std::string& target,
         out.Close();
         return false;
     }
-    CopyPatched(image, source, out);
+    CopyPatched(saved, source, out);
     if (keepings) {
         // After the writes, which may take the set-id bits away.
         out.SetMode(keepings->mode);
@@ -251,35 +274,42 @@ RestOfFile ReadRest(const CartFields& fields) {
     return rest;
 }
 
-void WritePatched(const Image& image, File& source, const std::string& destination) {
+void WritePatched(CartState& saved, File& source, const std::string& destination) {
     RefuseUnprotectedLinks(destination);
     const bool ontoSource = IsSameFile(source, destination);
     switch (WayToSave(destination, ontoSource)) {
     case SaveWay::Create:
-        SaveBeside(image, source, destination, nullptr, false);
+        SaveBeside(saved, source, destination, nullptr, false);
         break;
     case SaveWay::Replace: {
         // Beside what a link names, so that the link stays one.
         const std::string target = CanonicalPath(destination);
         const FileKeepings keepings = ReadKeepings(target);
-        if (!SaveBeside(image, source, target, &keepings, ontoSource)) {
+        if (!SaveBeside(saved, source, target, &keepings, ontoSource)) {
             // The OS would not let a new file have all that the old one has.
             if (ontoSource) {
-                Overwrite(image, source, target);
+                Overwrite(saved, source, target);
             } else {
-                SaveInPlace(image, source, target);
+                SaveInPlace(saved, source, target);
             }
         }
         break;
     }
     case SaveWay::InPlace:
-        SaveInPlace(image, source, destination);
+        SaveInPlace(saved, source, destination);
         break;
     case SaveWay::Overwrite:
-        Overwrite(image, source, destination);
+        Overwrite(saved, source, destination);
         break;
     }
     source.Close();
+}
+
+// The cart takes on what the save counted only once the save is done.
+void WriteSaved(CartState& cart, File& source, const std::string& destination) {
+    CartState saved = cart;
+    WritePatched(saved, source, destination);
+    cart = saved;
 }
 
 } // namespace
@@ -294,6 +324,7 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     file.Read(image);
     file.Close();
     cart.CartImage = image;
+    cart.CartLoaded = true;
 
     // The sum and the length describe the same pass, so they change together.
     const RestOfFile rest = ReadRest(fields);
@@ -323,12 +354,13 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (!destination) {
         return;
     }
-    WritePatched(cart.CartImage, source, *destination);
+    WriteSaved(cart, source, *destination);
+    fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(cart.CartImage)));
 }
 
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination) {
     File source = OpenCartForReading(sourcePath);
-    WritePatched(cart.CartImage, source, destination);
+    WriteSaved(cart, source, destination);
 }
 
 } // namespace cart

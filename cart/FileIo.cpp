@@ -147,6 +147,20 @@ void File::Write(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = Checked(path_, [&] {
+            return InstalledOsFiles().WriteAt(fd_, bytes.data() + done, bytes.size() - done,
+                                              static_cast<off_t>(offset + done));
+        });
+        if (n == 0) {
+            RaiseIoError(EIO, path_);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 void File::Sync() {
     Checked(path_, [&] {
         const int result = InstalledOsFiles().Sync(fd_);

@@ -48,6 +48,8 @@ class File {
     std::size_t Read(std::span<std::uint8_t> buffer);
     // Writes all of bytes, or fails.
     void Write(std::span<const std::uint8_t> bytes);
+    // Writes all of bytes at offset, or fails; the file's position stays.
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     void Sync();
     // Sets the permissions exactly, whatever the umask.
     void SetMode(mode_t mode);

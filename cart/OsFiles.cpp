@@ -24,6 +24,9 @@ ssize_t OsFiles::Read(int fd, void* buffer, size_t count) {
 ssize_t OsFiles::Write(int fd, const void* bytes, size_t count) {
     return ::write(fd, bytes, count);
 }
+ssize_t OsFiles::WriteAt(int fd, const void* bytes, size_t count, off_t offset) {
+    return ::pwrite(fd, bytes, count, offset);
+}
 int OsFiles::Close(int fd) {
     return ::close(fd);
 }

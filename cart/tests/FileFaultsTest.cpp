@@ -3,6 +3,7 @@
 
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CheckValues.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 
@@ -63,6 +64,13 @@ class FaultyFiles : public OsFiles {
             return fault_ == Fault::Short ? OsFiles::Write(fd, bytes, (count + 1) / 2) : Fail();
         }
         return OsFiles::Write(fd, bytes, count);
+    }
+    ssize_t WriteAt(int fd, const void* bytes, size_t count, off_t offset) override {
+        if (Hit("pwrite")) {
+            return fault_ == Fault::Short ? OsFiles::WriteAt(fd, bytes, (count + 1) / 2, offset)
+                                          : Fail();
+        }
+        return OsFiles::WriteAt(fd, bytes, count, offset);
     }
     int Close(int fd) override {
         // Linux frees the descriptor whatever close returns.
@@ -135,7 +143,7 @@ class FaultyFiles : public OsFiles {
 
 // Only reads and writes can be made short; a short answer elsewhere means nothing.
 bool CanBeShort(const std::string& call) {
-    return call == "read" || call == "write";
+    return call == "read" || call == "write" || call == "pwrite";
 }
 
 enum class Job {
@@ -153,6 +161,9 @@ enum class Job {
     SaveOverOtherCartByName,
     // Onto a mount point: the new cart copied into it.
     SaveOverMountPoint,
+    // Filename names another cart than the one loaded, so that the save mends
+    // the checksum that it has written.
+    SaveFromOtherCart,
 };
 
 Quirk QuirkOf(Job job) {
@@ -188,6 +199,8 @@ const char* JobName(Job job) {
         return "SaveOverOtherCartByName";
     case Job::SaveOverMountPoint:
         return "SaveOverMountPoint";
+    case Job::SaveFromOtherCart:
+        return "SaveFromOtherCart";
     }
     return "";
 }
@@ -276,6 +289,9 @@ void Prepare(Setup& setup, Job job) {
     LoadValues(setup.cart, setup.fields,
                job == Job::Load ? PreviousPath(setup) : SourcePath(setup));
     setup.fields.SetText(Field::CartName, "FAULTY");
+    if (job == Job::SaveFromOtherCart) {
+        setup.fields.SetText(Field::CartFileName, PreviousPath(setup));
+    }
 }
 
 void Capture(const Setup& setup, Outcome& outcome) {
@@ -290,6 +306,16 @@ void Capture(const Setup& setup, Outcome& outcome) {
 Outcome Prepared(const testing::TempDir& folder, Job job) {
     Setup setup(folder);
     Prepare(setup, job);
+    Outcome outcome;
+    Capture(setup, outcome);
+    return outcome;
+}
+
+// What there is once the save's calc has run, before it opens any file.
+Outcome Calculated(const testing::TempDir& folder, Job job) {
+    Setup setup(folder);
+    Prepare(setup, job);
+    CalcValues(setup.cart, setup.fields);
     Outcome outcome;
     Capture(setup, outcome);
     return outcome;
@@ -321,6 +347,9 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
         case Job::SaveOntoSource:
         case Job::SaveOntoSourceInPlace:
             SaveCart(setup.cart, setup.fields, [&] { return SourcePath(setup); });
+            break;
+        case Job::SaveFromOtherCart:
+            SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path("saved.gb"); });
             break;
         }
     } catch (const CartError& e) {
@@ -374,6 +403,12 @@ class FileFaults : public ::testing::TestWithParam<Job> {
         clean = RunJob(dir, GetParam(), 0, Fault::None, 0);
         ASSERT_EQ(clean.error, "");
         before = Prepared(dir, GetParam());
+        calculated = Calculated(dir, GetParam());
+        if (GetParam() == Job::SaveFromOtherCart) {
+            EXPECT_NE(std::find(clean.trace.begin(), clean.trace.end(), "pwrite"),
+                      clean.trace.end())
+                << "the checksum written was never mended";
+        }
     }
 
     // What each job must leave when the call at `at` failed.
@@ -395,10 +430,14 @@ class FileFaults : public ::testing::TestWithParam<Job> {
             break;
         }
         default:
+            // The cart as the calc left it, which the save takes on only once done.
+            EXPECT_EQ(failed.fields, calculated.fields);
+            EXPECT_EQ(failed.cart.CartImage, calculated.cart.CartImage);
+            EXPECT_EQ(failed.cart.RestSum, calculated.cart.RestSum);
+            EXPECT_EQ(failed.cart.FileLength, calculated.cart.FileLength);
             // Each file whole: as it was, or as the save leaves it; none added.
             // Only a write in place may leave its destination partly written,
             // yet with all that it had.
-            EXPECT_EQ(failed.fields, clean.fields);
             for (const auto& [name, state] : failed.files) {
                 const auto asIn = [&](const Outcome& o) {
                     return o.files.count(name) && o.files.at(name) == state;
@@ -421,6 +460,7 @@ class FileFaults : public ::testing::TestWithParam<Job> {
     testing::TempDir dir;
     Outcome clean;
     Outcome before;
+    Outcome calculated;
 };
 
 TEST_P(FileFaults, EveryFailingCallIsReportedAndLosesNothing) {
@@ -458,7 +498,8 @@ INSTANTIATE_TEST_SUITE_P(Jobs, FileFaults,
                          ::testing::Values(Job::Load, Job::SaveToNewFile, Job::SaveOverOtherCart,
                                            Job::SaveOntoSource, Job::SaveOverCartWithAttributes,
                                            Job::SaveOverLinkedCart, Job::SaveOntoSourceInPlace,
-                                           Job::SaveOverOtherCartByName, Job::SaveOverMountPoint),
+                                           Job::SaveOverOtherCartByName, Job::SaveOverMountPoint,
+                                           Job::SaveFromOtherCart),
                          [](const auto& info) { return JobName(info.param); });
 
 } // namespace
