@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+// "Checked N of M carts" on standard error, redrawn in place, for a run that
+// lasts longer than a second; nothing at all when standard error is not a terminal.
+class ProgressLine {
+  public:
+    explicit ProgressLine(std::size_t total);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // Draws the count, at most a few times a second.
+    void Show(std::size_t done);
+    // Takes the line away, so that other output can stand in its place.
+    void Clear();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::size_t total_;
+    bool onTerminal_;
+    bool shown_ = false;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point drawn_{};
+};
