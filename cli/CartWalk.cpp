@@ -21,11 +21,11 @@ bool HasCartEnding(const fs::path& path) {
     return std::find(CartEndings.begin(), CartEndings.end(), ending) != CartEndings.end();
 }
 
-void WalkFolder(const fs::path& folder, std::vector<FoundCart>& found) {
+void WalkFolder(const fs::path& folder, const std::function<void(FoundCart)>& found) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) {
-        found.push_back({folder.string(), cart::IoErrorText(error.value(), folder.string())});
+        found({folder.string(), cart::IoErrorText(error.value(), folder.string())});
         return;
     }
     std::vector<fs::directory_entry> sorted;
@@ -33,7 +33,7 @@ void WalkFolder(const fs::path& folder, std::vector<FoundCart>& found) {
         sorted.push_back(*entries);
     }
     if (error) {
-        found.push_back({folder.string(), cart::IoErrorText(error.value(), folder.string())});
+        found({folder.string(), cart::IoErrorText(error.value(), folder.string())});
         return;
     }
     // By the bytes of the name, so that the order is the same in every locale.
@@ -44,29 +44,27 @@ void WalkFolder(const fs::path& folder, std::vector<FoundCart>& found) {
         if (entry.is_symlink(ignored)) {
             // A link to a folder could lead back up: only links to other things count.
             if (!entry.is_directory(ignored) && HasCartEnding(entry.path())) {
-                found.push_back({entry.path().string(), {}});
+                found({entry.path().string(), {}});
             }
         } else if (entry.is_directory(ignored)) {
             WalkFolder(entry.path(), found);
         } else if (HasCartEnding(entry.path())) {
             // FIFOs and devices too: their load refuses them without waiting.
-            found.push_back({entry.path().string(), {}});
+            found({entry.path().string(), {}});
         }
     }
 }
 
 } // namespace
 
-std::vector<FoundCart> FindCarts(const std::vector<std::string>& paths) {
-    std::vector<FoundCart> found;
+void FindCarts(const std::vector<std::string>& paths, const std::function<void(FoundCart)>& found) {
     for (const std::string& path : paths) {
         std::error_code ignored;
         // A path given is followed, even a link: the user named it.
         if (fs::is_directory(path, ignored)) {
             WalkFolder(path, found);
         } else {
-            found.push_back({path, {}});
+            found({path, {}});
         }
     }
-    return found;
 }

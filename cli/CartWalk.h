@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ struct FoundCart {
     std::string error;
 };
 
-// Each path as a cart, or, for a folder, the carts under it (by name, each
-// folder's files in place); links to folders inside are not followed.
-std::vector<FoundCart> FindCarts(const std::vector<std::string>& paths);
+// Gives each path as a cart, or, for a folder, the carts under it (by name, each
+// folder's files in place), to found as it goes; links to folders inside are
+// not followed.
+void FindCarts(const std::vector<std::string>& paths, const std::function<void(FoundCart)>& found);

@@ -1,19 +1,18 @@
 #include "CheckCommand.h"
 
 #include "CartError.h"
-#include "CartFiles.h"
+#include "CartLoad.h"
 #include "CartReport.h"
 #include "CartWalk.h"
 #include "CheckValues.h"
-#include "MemoryFields.h"
 #include "ProgressLine.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -110,8 +109,7 @@ Checked CheckOne(const FoundCart& found, const CheckOptions& options) {
     }
     try {
         cart::CartState cart;
-        MemoryFields fields;
-        cart::LoadValues(cart, fields, found.path);
+        cart::ReadCart(cart, found.path);
         const cart::CartReport report = cart::CheckCart(cart);
         return {OutcomeOf(report.verdict), options.json
                                                ? ReportJson(found.path, cart, report)
@@ -129,69 +127,105 @@ std::string SummaryText(const std::array<std::size_t, 4>& counts) {
            std::to_string(counts[3]) + " could not be read\n";
 }
 
-// Carts are checked by the jobs in any order and written in the order found.
+// The carts, as the walk finds them, each with its result once a job has it.
+// Checked by the jobs in any order while the walk goes on; written in the order found.
 class CheckRun {
   public:
-    CheckRun(std::vector<FoundCart> carts, const CheckOptions& options)
-        : carts_(std::move(carts)), options_(options), results_(carts_.size()),
-          ready_(carts_.size(), false) {}
+    explicit CheckRun(const CheckOptions& options) : options_(options) {}
 
-    std::size_t Count() const { return carts_.size(); }
-
-    void Work() {
-        for (std::size_t i; (i = next_++) < carts_.size();) {
-            Checked checked = CheckOne(carts_[i], options_);
+    void Walk() {
+        FindCarts(options_.paths, [this](FoundCart cart) {
             {
                 const std::lock_guard lock(mutex_);
-                results_[i] = std::move(checked);
-                ready_[i] = true;
+                slots_.push_back({std::move(cart), {}, false});
+            }
+            workAdded_.notify_one();
+        });
+        {
+            const std::lock_guard lock(mutex_);
+            walked_ = true;
+        }
+        workAdded_.notify_all();
+        resultAdded_.notify_one();
+    }
+
+    void Work() {
+        for (;;) {
+            std::size_t i;
+            FoundCart cart;
+            {
+                std::unique_lock lock(mutex_);
+                workAdded_.wait(lock, [this] { return next_ < slots_.size() || walked_; });
+                if (next_ == slots_.size()) {
+                    return;
+                }
+                i = next_++;
+                cart = slots_[i].cart;
+            }
+            Checked checked = CheckOne(cart, options_);
+            {
+                const std::lock_guard lock(mutex_);
+                slots_[i].checked = std::move(checked);
+                slots_[i].ready = true;
                 ++done_;
             }
-            changed_.notify_all();
+            resultAdded_.notify_one();
         }
     }
 
     // Waits for each cart's result in turn, writes it, and counts it.
     std::array<std::size_t, 4> Write(std::ostream& out) {
         std::array<std::size_t, 4> counts{};
-        ProgressLine progress(carts_.size());
-        for (std::size_t i = 0; i < carts_.size(); ++i) {
+        ProgressLine progress;
+        for (std::size_t i = 0;; ++i) {
             Checked checked;
             {
                 std::unique_lock lock(mutex_);
-                while (!ready_[i]) {
+                while (!(i < slots_.size() && slots_[i].ready) &&
+                       !(walked_ && i == slots_.size())) {
                     const std::size_t done = done_;
+                    const std::size_t found = slots_.size();
                     lock.unlock();
-                    progress.Show(done);
+                    progress.Show(done, found);
                     lock.lock();
-                    changed_.wait_for(lock, std::chrono::milliseconds(100));
+                    resultAdded_.wait_for(lock, std::chrono::milliseconds(100));
                 }
-                checked = std::move(results_[i]);
+                if (i == slots_.size()) {
+                    return counts;
+                }
+                checked = std::move(slots_[i].checked);
+                slots_[i].cart = {};
             }
             progress.Clear();
             out << checked.text;
             ++counts[static_cast<std::size_t>(checked.outcome)];
         }
-        return counts;
     }
 
   private:
-    std::vector<FoundCart> carts_;
+    struct Slot {
+        FoundCart cart;
+        Checked checked;
+        bool ready;
+    };
     const CheckOptions& options_;
-    std::vector<Checked> results_;
-    std::vector<bool> ready_;
-    std::size_t done_ = 0;
-    std::atomic<std::size_t> next_ = 0;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Grows at the end only, which leaves the slots before in place.
+    std::deque<Slot> slots_;
+    bool walked_ = false;
+    std::size_t next_ = 0;
+    std::size_t done_ = 0;
+    std::condition_variable workAdded_;
+    std::condition_variable resultAdded_;
 };
 
 } // namespace
 
 int RunCheck(const CheckOptions& options, std::ostream& out) {
-    CheckRun run(FindCarts(options.paths), options);
+    CheckRun run(options);
+    std::jthread walk([&run] { run.Walk(); });
     std::vector<std::jthread> jobs;
-    for (std::size_t i = 0; i < std::min(options.jobs, run.Count()); ++i) {
+    for (std::size_t i = 0; i < options.jobs; ++i) {
         jobs.emplace_back([&run] { run.Work(); });
     }
     const std::array<std::size_t, 4> counts = run.Write(out);

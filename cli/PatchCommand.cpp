@@ -3,9 +3,9 @@
 #include "BootLogo.h"
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckValues.h"
-#include "MemoryFields.h"
 
 #include <iostream>
 
@@ -74,8 +74,7 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
     try {
         const Edits edits = ReadEdits(options);
         cart::CartState cart;
-        MemoryFields fields;
-        Run(options.cart, [&] { cart::LoadValues(cart, fields, options.cart); });
+        Run(options.cart, [&] { cart::ReadCart(cart, options.cart); });
         ApplyEdits(edits, options.fixLogo, cart.CartImage);
         cart::StoreCheckValues(cart);
         Run(destination, [&] { cart::WriteCart(cart, options.cart, destination); });

@@ -13,14 +13,13 @@ constexpr const char* ClearLine = "\r\033[K";
 
 } // namespace
 
-ProgressLine::ProgressLine(std::size_t total)
-    : total_(total), onTerminal_(::isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine() : onTerminal_(::isatty(STDERR_FILENO) == 1) {}
 
 ProgressLine::~ProgressLine() {
     Clear();
 }
 
-void ProgressLine::Show(std::size_t done) {
+void ProgressLine::Show(std::size_t done, std::size_t found) {
     const Clock::time_point now = Clock::now();
     if (!onTerminal_ || now - start_ < QuietTime || now - drawn_ < RedrawTime) {
         return;
@@ -28,7 +27,7 @@ void ProgressLine::Show(std::size_t done) {
     drawn_ = now;
     shown_ = true;
     const std::string line = std::string(ClearLine) + "Checked " + std::to_string(done) + " of " +
-                             std::to_string(total_) + " carts";
+                             std::to_string(found) + " carts";
     // Decoration only: a terminal that takes no more is not worth an error.
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

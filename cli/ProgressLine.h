@@ -7,19 +7,18 @@
 // lasts longer than a second; nothing at all when standard error is not a terminal.
 class ProgressLine {
   public:
-    explicit ProgressLine(std::size_t total);
+    ProgressLine();
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // Draws the count, at most a few times a second.
-    void Show(std::size_t done);
+    // Draws the counts, at most a few times a second.
+    void Show(std::size_t done, std::size_t found);
     // Takes the line away, so that other output can stand in its place.
     void Clear();
 
   private:
     using Clock = std::chrono::steady_clock;
-    std::size_t total_;
     bool onTerminal_;
     bool shown_ = false;
     Clock::time_point start_ = Clock::now();

@@ -1,0 +1,23 @@
+#include "CartLoad.h"
+
+#include "CheckValues.h"
+#include "FileIo.h"
+
+namespace cart {
+
+void ReadCart(CartState& cart, const std::string& path) {
+    File file = OpenCartForReading(path);
+    CartState read;
+    read.FileLength = file.Read(read.CartImage);
+    // The rest moves through one block; only its sum is kept.
+    Image block;
+    std::size_t n;
+    while ((n = file.Read(block)) > 0) {
+        read.RestSum += SumBytes(std::span(block.data(), n));
+        read.FileLength += n;
+    }
+    file.Close();
+    cart = read;
+}
+
+} // namespace cart
