@@ -2,9 +2,11 @@
 // scripts/bench-cli needs around it:
 //   CliBench corpus FOLDER COUNT      makes COUNT carts of 32 KB to 1 MB in nested folders
 //   CliBench read JOBS < LIST         reads the files listed, JOBS at once, in 32 KB blocks
+//   CliBench read-sum JOBS < LIST     the same, and sums each block as the core does
 //   CliBench synced-copy FROM TO      copies beside TO, syncs, renames over TO, syncs the folder
 //   CliBench peak PROGRAM ARG...      runs the program and prints its peak memory in KB
 
+#include "CheckValues.h"
 #include "TestCarts.h"
 
 #include <fcntl.h>
@@ -52,7 +54,7 @@ int MakeCorpus(const fs::path& folder, int count) {
     return 0;
 }
 
-int ReadAll(std::size_t jobs) {
+int ReadAll(std::size_t jobs, bool sum) {
     std::vector<std::string> paths;
     for (std::string line; std::getline(std::cin, line);) {
         paths.push_back(line);
@@ -62,14 +64,16 @@ int ReadAll(std::size_t jobs) {
     std::vector<std::jthread> threads;
     for (std::size_t j = 0; j < jobs; ++j) {
         threads.emplace_back([&] {
-            std::array<char, BlockSize> block;
+            std::array<std::uint8_t, BlockSize> block;
             unsigned seen = 0;
             for (std::size_t i; (i = next++) < paths.size();) {
                 const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
                 Check(fd >= 0, paths[i].c_str());
                 ssize_t n;
                 while ((n = ::read(fd, block.data(), block.size())) > 0) {
-                    seen += static_cast<unsigned char>(block[0]);
+                    seen +=
+                        sum ? cart::SumBytes(std::span(block.data(), static_cast<std::size_t>(n)))
+                            : block[0];
                 }
                 ::close(fd);
             }
@@ -123,8 +127,8 @@ int main(int argc, char* argv[]) {
     if (mode == "corpus" && argc == 4) {
         return MakeCorpus(argv[2], std::atoi(argv[3]));
     }
-    if (mode == "read" && argc == 3) {
-        return ReadAll(static_cast<std::size_t>(std::atoi(argv[2])));
+    if ((mode == "read" || mode == "read-sum") && argc == 3) {
+        return ReadAll(static_cast<std::size_t>(std::atoi(argv[2])), mode == "read-sum");
     }
     if (mode == "synced-copy" && argc == 4) {
         return SyncedCopy(argv[2], argv[3]);
@@ -132,6 +136,6 @@ int main(int argc, char* argv[]) {
     if (mode == "peak" && argc > 2) {
         return Peak(argv + 2);
     }
-    std::fprintf(stderr, "usage: CliBench corpus|read|synced-copy|peak ...\n");
+    std::fprintf(stderr, "usage: CliBench corpus|read|read-sum|synced-copy|peak ...\n");
     return 2;
 }

@@ -199,6 +199,15 @@ class CheckRun {
             progress.Clear();
             out << checked.text;
             ++counts[static_cast<std::size_t>(checked.outcome)];
+            // Also while the results come faster than they are written.
+            std::size_t done;
+            std::size_t found;
+            {
+                const std::lock_guard lock(mutex_);
+                done = done_;
+                found = slots_.size();
+            }
+            progress.Show(done, found);
         }
     }
 
