@@ -133,13 +133,35 @@ class CheckRun {
   public:
     explicit CheckRun(const CheckOptions& options) : options_(options) {}
 
+    ~CheckRun() {
+        if (walk_.joinable()) {
+            walk_.join();
+        }
+        // Only the walk starts jobs: once it has ended, the list stands still.
+        jobs_.clear();
+    }
+
+    void Start() {
+        walk_ = std::jthread([this] { Walk(); });
+    }
+
+    // Waits for each cart's result in turn, writes it, and counts it.
+    std::array<std::size_t, 4> Write(std::ostream& out);
+
+  private:
+    // Finds the carts, and starts a job for each as long as there are fewer
+    // jobs than asked for: a run over one cart starts one.
     void Walk() {
         FindCarts(options_.paths, [this](FoundCart cart) {
             {
                 const std::lock_guard lock(mutex_);
                 slots_.push_back({std::move(cart), {}, false});
             }
-            workAdded_.notify_one();
+            if (jobs_.size() < options_.jobs) {
+                jobs_.emplace_back([this] { Work(); });
+            } else {
+                workAdded_.notify_one();
+            }
         });
         {
             const std::lock_guard lock(mutex_);
@@ -173,45 +195,6 @@ class CheckRun {
         }
     }
 
-    // Waits for each cart's result in turn, writes it, and counts it.
-    std::array<std::size_t, 4> Write(std::ostream& out) {
-        std::array<std::size_t, 4> counts{};
-        ProgressLine progress;
-        for (std::size_t i = 0;; ++i) {
-            Checked checked;
-            {
-                std::unique_lock lock(mutex_);
-                while (!(i < slots_.size() && slots_[i].ready) &&
-                       !(walked_ && i == slots_.size())) {
-                    const std::size_t done = done_;
-                    const std::size_t found = slots_.size();
-                    lock.unlock();
-                    progress.Show(done, found);
-                    lock.lock();
-                    resultAdded_.wait_for(lock, std::chrono::milliseconds(100));
-                }
-                if (i == slots_.size()) {
-                    return counts;
-                }
-                checked = std::move(slots_[i].checked);
-                slots_[i].cart = {};
-            }
-            progress.Clear();
-            out << checked.text;
-            ++counts[static_cast<std::size_t>(checked.outcome)];
-            // Also while the results come faster than they are written.
-            std::size_t done;
-            std::size_t found;
-            {
-                const std::lock_guard lock(mutex_);
-                done = done_;
-                found = slots_.size();
-            }
-            progress.Show(done, found);
-        }
-    }
-
-  private:
     struct Slot {
         FoundCart cart;
         Checked checked;
@@ -226,18 +209,55 @@ class CheckRun {
     std::size_t done_ = 0;
     std::condition_variable workAdded_;
     std::condition_variable resultAdded_;
+    std::vector<std::jthread> jobs_;
+    std::jthread walk_;
 };
+
+std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
+    std::array<std::size_t, 4> counts{};
+    ProgressLine progress;
+    for (std::size_t i = 0;; ++i) {
+        Checked checked;
+        {
+            std::unique_lock lock(mutex_);
+            while (!(i < slots_.size() && slots_[i].ready) && !(walked_ && i == slots_.size())) {
+                const std::size_t done = done_;
+                const std::size_t found = slots_.size();
+                lock.unlock();
+                progress.Show(done, found);
+                lock.lock();
+                resultAdded_.wait_for(lock, std::chrono::milliseconds(100));
+            }
+            if (i == slots_.size()) {
+                return counts;
+            }
+            checked = std::move(slots_[i].checked);
+            slots_[i].cart = {};
+        }
+        progress.Clear();
+        out << checked.text;
+        ++counts[static_cast<std::size_t>(checked.outcome)];
+        // Also while the results come faster than they are written.
+        std::size_t done;
+        std::size_t found;
+        {
+            const std::lock_guard lock(mutex_);
+            done = done_;
+            found = slots_.size();
+        }
+        progress.Show(done, found);
+    }
+}
 
 } // namespace
 
 int RunCheck(const CheckOptions& options, std::ostream& out) {
-    CheckRun run(options);
-    std::jthread walk([&run] { run.Walk(); });
-    std::vector<std::jthread> jobs;
-    for (std::size_t i = 0; i < options.jobs; ++i) {
-        jobs.emplace_back([&run] { run.Work(); });
+    std::array<std::size_t, 4> counts;
+    {
+        CheckRun run(options);
+        run.Start();
+        counts = run.Write(out);
     }
-    const std::array<std::size_t, 4> counts = run.Write(out);
     if (!options.json) {
         out << SummaryText(counts);
     }
