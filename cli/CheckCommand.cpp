@@ -153,13 +153,16 @@ class CheckRun {
     // jobs than asked for: a run over one cart starts one.
     void Walk() {
         FindCarts(options_.paths, [this](FoundCart cart) {
+            bool wake;
             {
                 const std::lock_guard lock(mutex_);
                 slots_.push_back({std::move(cart), {}, false});
+                // A wake-up is a system call: only for a job that waits.
+                wake = idle_ > 0;
             }
             if (jobs_.size() < options_.jobs) {
                 jobs_.emplace_back([this] { Work(); });
-            } else {
+            } else if (wake) {
                 workAdded_.notify_one();
             }
         });
@@ -177,7 +180,9 @@ class CheckRun {
             FoundCart cart;
             {
                 std::unique_lock lock(mutex_);
+                ++idle_;
                 workAdded_.wait(lock, [this] { return next_ < slots_.size() || walked_; });
+                --idle_;
                 if (next_ == slots_.size()) {
                     return;
                 }
@@ -185,13 +190,19 @@ class CheckRun {
                 cart = slots_[i].cart;
             }
             Checked checked = CheckOne(cart, options_);
+            bool awaited;
             {
                 const std::lock_guard lock(mutex_);
                 slots_[i].checked = std::move(checked);
                 slots_[i].ready = true;
                 ++done_;
+                // The writer waits for one result only, and looks again every
+                // tenth of a second for the progress line.
+                awaited = i == awaited_;
             }
-            resultAdded_.notify_one();
+            if (awaited) {
+                resultAdded_.notify_one();
+            }
         }
     }
 
@@ -207,6 +218,8 @@ class CheckRun {
     bool walked_ = false;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
+    std::size_t idle_ = 0;
+    std::size_t awaited_ = 0;
     std::condition_variable workAdded_;
     std::condition_variable resultAdded_;
     std::vector<std::jthread> jobs_;
@@ -220,13 +233,13 @@ std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
         Checked checked;
         {
             std::unique_lock lock(mutex_);
-            while (!(i < slots_.size() && slots_[i].ready) && !(walked_ && i == slots_.size())) {
-                const std::size_t done = done_;
-                const std::size_t found = slots_.size();
-                lock.unlock();
-                progress.Show(done, found);
-                lock.lock();
-                resultAdded_.wait_for(lock, std::chrono::milliseconds(100));
+            awaited_ = i;
+            const auto ready = [this, i] {
+                return (i < slots_.size() && slots_[i].ready) || (walked_ && i == slots_.size());
+            };
+            // Drawn under the lock, so that no result can come between a look and the wait.
+            while (progress.Show(done_, slots_.size()),
+                   !resultAdded_.wait_for(lock, std::chrono::milliseconds(100), ready)) {
             }
             if (i == slots_.size()) {
                 return counts;
@@ -237,15 +250,6 @@ std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
         progress.Clear();
         out << checked.text;
         ++counts[static_cast<std::size_t>(checked.outcome)];
-        // Also while the results come faster than they are written.
-        std::size_t done;
-        std::size_t found;
-        {
-            const std::lock_guard lock(mutex_);
-            done = done_;
-            found = slots_.size();
-        }
-        progress.Show(done, found);
     }
 }
 
