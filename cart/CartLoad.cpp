@@ -5,8 +5,9 @@
 
 namespace cart {
 
-void ReadCart(CartState& cart, const std::string& path) {
+CartState ReadCart(const std::string& path) {
     File file = OpenCartForReading(path);
+    // Filled where it will be returned: a check of thousands of carts copies no image.
     CartState read;
     read.FileLength = file.Read(read.CartImage);
     // The rest moves through one block; only its sum is kept.
@@ -17,7 +18,7 @@ void ReadCart(CartState& cart, const std::string& path) {
         read.FileLength += n;
     }
     file.Close();
-    cart = read;
+    return read;
 }
 
 } // namespace cart

@@ -108,8 +108,7 @@ Checked CheckOne(const FoundCart& found, const CheckOptions& options) {
         return {Outcome::Unreadable, ErrorText(found.path, found.error, options.json)};
     }
     try {
-        cart::CartState cart;
-        cart::ReadCart(cart, found.path);
+        const cart::CartState cart = cart::ReadCart(found.path);
         const cart::CartReport report = cart::CheckCart(cart);
         return {OutcomeOf(report.verdict), options.json
                                                ? ReportJson(found.path, cart, report)

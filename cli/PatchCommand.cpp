@@ -74,7 +74,7 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
     try {
         const Edits edits = ReadEdits(options);
         cart::CartState cart;
-        Run(options.cart, [&] { cart::ReadCart(cart, options.cart); });
+        Run(options.cart, [&] { cart = cart::ReadCart(options.cart); });
         ApplyEdits(edits, options.fixLogo, cart.CartImage);
         cart::StoreCheckValues(cart);
         Run(destination, [&] { cart::WriteCart(cart, options.cart, destination); });

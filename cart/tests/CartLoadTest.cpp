@@ -19,9 +19,7 @@ TEST(ReadCart, ReadsTheImageTheRestsSumAndTheLengthInOnePass) {
         const testing::TempDir dir;
         const Bytes bytes = testing::MakeCart(size, 3);
         testing::WriteFile(dir.Path("cart.gb"), bytes);
-        CartState cart;
-        cart.CartImage.fill(0xAA);
-        ReadCart(cart, dir.Path("cart.gb"));
+        const CartState cart = ReadCart(dir.Path("cart.gb"));
 
         Image image{};
         std::copy_n(bytes.begin(), std::min(size, ImageSize), image.begin());
@@ -35,7 +33,7 @@ TEST(ReadCart, ReadsTheImageTheRestsSumAndTheLengthInOnePass) {
     }
 }
 
-TEST(ReadCart, AFailedReadKeepsTheCartAndTellsWhy) {
+TEST(ReadCart, TellsWhyAReadFails) {
     const testing::TempDir dir;
     ASSERT_EQ(::mkfifo(dir.Path("fifo.gb").c_str(), 0644), 0);
     const std::pair<std::string, std::string> cases[] = {
@@ -46,19 +44,12 @@ TEST(ReadCart, AFailedReadKeepsTheCartAndTellsWhy) {
     };
     for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
-        CartState cart{};
-        cart.CartImage.fill(0x55);
-        cart.RestSum = 7;
-        cart.FileLength = 9;
         try {
-            ReadCart(cart, path);
+            ReadCart(path);
             ADD_FAILURE() << "no failure";
         } catch (const CartError& error) {
             EXPECT_EQ(error.what(), message);
         }
-        EXPECT_EQ(cart.CartImage[0], 0x55);
-        EXPECT_EQ(cart.RestSum, 7);
-        EXPECT_EQ(cart.FileLength, 9u);
     }
 }
 
