@@ -236,7 +236,8 @@ std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
             const auto ready = [this, i] {
                 return (i < slots_.size() && slots_[i].ready) || (walked_ && i == slots_.size());
             };
-            // Drawn under the lock, so that no result can come between a look and the wait.
+            // The wait looks under the lock before it sleeps, so that no result is missed;
+            // between waits, the progress line.
             while (progress.Show(done_, slots_.size()),
                    !resultAdded_.wait_for(lock, std::chrono::milliseconds(100), ready)) {
             }
