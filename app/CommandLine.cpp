@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 
@@ -41,6 +44,18 @@ CommandLine Refused(std::string error) {
     line.action = CommandLine::Action::Refuse;
     line.error = std::move(error);
     return line;
+}
+
+// Output that could not be written (a full disk, a closed pipe) is a failure.
+int Written() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::cout && !std::ferror(stdout)) {
+        return 0;
+    }
+    const int code = errno;
+    std::cerr << "romwick: standard output: " << (code != 0 ? std::strerror(code) : "write error")
+              << "\n";
+    return 1;
 }
 
 } // namespace
@@ -92,10 +107,10 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
         return std::nullopt;
     case CommandLine::Action::PrintHelp:
         std::cout << Usage << Help;
-        return 0;
+        return Written();
     case CommandLine::Action::PrintVersion:
         std::cout << "romwick " ROMWICK_VERSION "\n";
-        return 0;
+        return Written();
     case CommandLine::Action::Refuse:
         std::cerr << "romwick: " << line.error << "\n"
                   << Usage << "Try 'romwick --help' for more.\n";

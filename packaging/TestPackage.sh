@@ -2,7 +2,7 @@
 # Builds the Debian package from a build folder, unpacks it into a scratch
 # root, and checks that its files stand where a desktop looks for them, that
 # the validators accept them, that the entry opens carts, and what the package
-# depends on.
+# depends on. The command-line program and both man pages come along.
 #   TestPackage.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -18,7 +18,8 @@ fail() {
 deb=$(ls "$work"/out/romwick_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 
-for file in usr/bin/romwick \
+for file in usr/bin/romwick usr/bin/romwick-cli \
+    usr/share/man/man1/romwick.1 usr/share/man/man1/romwick-cli.1 \
     usr/share/applications/org.example.Romwick.desktop \
     usr/share/metainfo/org.example.Romwick.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/org.example.Romwick.svg \
@@ -26,6 +27,7 @@ for file in usr/bin/romwick \
     [ -f "$work/root/$file" ] || fail "the package has no /$file"
 done
 [ -x "$work/root/usr/bin/romwick" ] || fail "the program is not executable"
+[ -x "$work/root/usr/bin/romwick-cli" ] || fail "the command-line program is not executable"
 icons=$work/root/usr/share/icons/hicolor
 icon_form=$(identify -format '%wx%h %k' "$icons/32x32/apps/org.example.Romwick.png")
 read -r icon_size icon_colours <<<"$icon_form"

@@ -17,6 +17,8 @@ class CommandLineTest : public QObject {
     void readsTheArguments();
     void theProgramAnswersWithoutAWindow_data();
     void theProgramAnswersWithoutAWindow();
+    void anAnswerThatCannotBeWrittenFails_data();
+    void anAnswerThatCannotBeWrittenFails();
 };
 
 void CommandLineTest::readsTheArguments_data() {
@@ -153,6 +155,24 @@ void CommandLineTest::theProgramAnswersWithoutAWindow() {
             QCOMPARE(stdErr.value(1), QStringLiteral("Usage: romwick [OPTION]... [CART]"));
         }
     }
+}
+
+void CommandLineTest::anAnswerThatCannotBeWrittenFails_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void CommandLineTest::anAnswerThatCannotBeWrittenFails() {
+    QFETCH(QStringList, arguments);
+    QProcess program;
+    program.setStandardOutputFile(QStringLiteral("/dev/full"));
+    program.start(qEnvironmentVariable("ROMWICK"), arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QStringLiteral("romwick: standard output: No space left on device\n"));
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

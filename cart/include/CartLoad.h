@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CartImage.h"
+
+#include <string>
+
+namespace cart {
+
+// The cart at path, read in one pass through one open file: the first block as
+// the image (zero-filled when the file is shorter), the sum of the bytes after
+// it and the length of the whole.
+CartState ReadCart(const std::string& path);
+
+} // namespace cart

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct CheckOptions {
+    std::vector<std::string> paths;
+    bool json = false;
+    bool strict = false;
+    bool verbose = false;
+    std::size_t jobs = 1;
+};
+
+// Checks every cart that the paths name, writes each one's report to out in
+// the order found, then (as text) a summary; gives the exit status.
+int RunCheck(const CheckOptions& options, std::ostream& out);

@@ -1,0 +1,87 @@
+#include "PatchCommand.h"
+
+#include "BootLogo.h"
+#include "CartError.h"
+#include "CartFiles.h"
+#include "CartLoad.h"
+#include "CartReport.h"
+#include "CheckValues.h"
+
+#include <iostream>
+
+namespace {
+
+// The texts are read before the cart, so that a wrong one leaves everything untouched.
+struct Edits {
+    std::optional<cart::TitleBytes> title;
+    std::optional<std::uint8_t> cartType;
+    std::optional<std::uint8_t> sgbType;
+};
+
+// A failure, told as "WHAT: why".
+struct Failure {
+    std::string what;
+    std::string why;
+};
+
+template <typename Value, typename Read>
+std::optional<Value> ReadText(const std::optional<std::string>& text, const std::string& option,
+                              Read read) {
+    if (!text) {
+        return std::nullopt;
+    }
+    try {
+        return read(*text);
+    } catch (const cart::CartError& error) {
+        throw Failure{option, error.what()};
+    }
+}
+
+Edits ReadEdits(const PatchOptions& options) {
+    return {ReadText<cart::TitleBytes>(options.title, "--title", cart::TitleFromText),
+            ReadText<std::uint8_t>(options.cartType, "--cart-type", cart::TypeByte),
+            ReadText<std::uint8_t>(options.sgbType, "--sgb-type", cart::TypeByte)};
+}
+
+void ApplyEdits(const Edits& edits, bool fixLogo, cart::Image& image) {
+    // A title that is not given keeps its bytes, gaps and all.
+    if (edits.title) {
+        cart::StoreTitle(image, *edits.title);
+    }
+    if (edits.cartType) {
+        image[cart::CartTypeOffset] = *edits.cartType;
+    }
+    if (edits.sgbType) {
+        image[cart::SGBTypeOffset] = *edits.sgbType;
+    }
+    if (fixLogo) {
+        cart::MendLogo(image);
+    }
+}
+
+template <typename Step> void Run(const std::string& path, Step step) {
+    try {
+        step();
+    } catch (const cart::CartError& error) {
+        throw Failure{path, error.what()};
+    }
+}
+
+} // namespace
+
+int RunPatch(const PatchOptions& options, std::ostream& out) {
+    const std::string destination = options.output.value_or(options.cart);
+    try {
+        const Edits edits = ReadEdits(options);
+        cart::CartState cart;
+        Run(options.cart, [&] { cart = cart::ReadCart(options.cart); });
+        ApplyEdits(edits, options.fixLogo, cart.CartImage);
+        cart::StoreCheckValues(cart);
+        Run(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
+        out << destination << ": " << cart::VerdictText(cart::CheckCart(cart).verdict) << "\n";
+        return 0;
+    } catch (const Failure& failure) {
+        std::cerr << "romwick-cli: " << failure.what << ": " << failure.why << "\n";
+        return 1;
+    }
+}

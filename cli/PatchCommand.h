@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+struct PatchOptions {
+    std::string cart;
+    std::optional<std::string> title;
+    std::optional<std::string> cartType;
+    std::optional<std::string> sgbType;
+    bool fixLogo = false;
+    // Onto the cart itself when not given.
+    std::optional<std::string> output;
+};
+
+// Changes what the options name, stores correct check values, saves, and
+// writes the saved cart's verdict line to out; gives the exit status.
+int RunPatch(const PatchOptions& options, std::ostream& out);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+// "Checked N of M carts" on standard error, redrawn in place, for a run that
+// lasts longer than a second; nothing at all when standard error is not a terminal.
+class ProgressLine {
+  public:
+    ProgressLine();
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    // Draws the counts, at most a few times a second.
+    void Show(std::size_t done, std::size_t found);
+    // Takes the line away, so that other output can stand in its place.
+    void Clear();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    bool onTerminal_;
+    bool shown_ = false;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point drawn_{};
+};

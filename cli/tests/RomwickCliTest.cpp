@@ -1,0 +1,562 @@
+// The real romwick-cli, run as a user runs it, on carts made here; what it must
+// write is worked out from the console's own rules (TestCarts.h), not by the core.
+
+#include "TestCarts.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using cart::testing::Bytes;
+using cart::testing::ReadFile;
+using cart::testing::TempDir;
+using cart::testing::WriteFile;
+
+constexpr uid_t Nobody = 65534;
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct RunWay {
+    // As the plain user nobody, when the tests run as root, for permissions to count.
+    bool asPlainUser = false;
+    // Standard output to this file instead of being caught.
+    std::string outFile;
+};
+
+std::string TextOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+const RunWay AsPlainUser{true, ""};
+RunWay ToFile(const std::string& path) {
+    return {false, path};
+}
+
+Ran RunProgram(const std::vector<std::string>& argv, const RunWay& way = {}) {
+    const TempDir caught;
+    const std::string outPath = way.outFile.empty() ? caught.Path("out") : way.outFile;
+    const std::string errPath = caught.Path("err");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
+            ::_exit(127);
+        }
+        if (way.asPlainUser && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+            ::_exit(127);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Ran ran;
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.out = way.outFile.empty() ? TextOf(outPath) : "";
+    ran.err = TextOf(errPath);
+    return ran;
+}
+
+Ran RunCli(std::vector<std::string> args, const RunWay& way = {}) {
+    args.insert(args.begin(), std::getenv("ROMWICK_CLI"));
+    return RunProgram(args, way);
+}
+
+std::string Hex(unsigned value, int digits) {
+    std::ostringstream text;
+    text << std::uppercase << std::hex;
+    text.width(digits);
+    text.fill('0');
+    text << value;
+    return std::to_string(value) + " ($" + text.str() + ")";
+}
+
+void StoreCheckSumOnly(Bytes& cart) {
+    const std::uint16_t sum = cart::testing::ConsoleCheckSum(cart);
+    cart[0x14E] = static_cast<std::uint8_t>(sum >> 8);
+    cart[0x14F] = static_cast<std::uint8_t>(sum);
+}
+
+// A 32 KB cart that starts, with one fault, and what check says of it.
+struct FaultCase {
+    std::string name;
+    std::function<void(Bytes&)> fault;
+    std::string verdict;
+    std::function<std::vector<std::string>(const Bytes&)> findings;
+    int exitCode;
+    int strictExitCode;
+};
+
+std::vector<FaultCase> FaultCases() {
+    using Findings = std::vector<std::string>;
+    return {
+        {"right", [](Bytes&) {}, "Starts on the console", [](const Bytes&) { return Findings{}; },
+         0, 0},
+        {"logo wrong in its second half",
+         [](Bytes& c) {
+             c[0x104 + 30] ^= 1;
+             cart::testing::StoreConsoleValues(c);
+         },
+         "Will not start on the console",
+         [](const Bytes&) {
+             return Findings{"  stops: Boot logo: wrong at " + Hex(0x104 + 30, 4) +
+                             ": only the Color Game Boy starts it, not the original."};
+         },
+         1, 1},
+        {"complement wrong",
+         [](Bytes& c) {
+             c[0x14D] += 1;
+             StoreCheckSumOnly(c);
+         },
+         "Will not start on the console",
+         [](const Bytes& c) {
+             return Findings{"  stops: Header complement: stored " + Hex(c[0x14D], 2) +
+                             ", computed " + Hex(cart::testing::ConsoleComplement(c), 2) +
+                             ": the console stops at start."};
+         },
+         1, 1},
+        {"checksum wrong", [](Bytes& c) { c[0x14F] += 1; }, "Starts on the console, with warnings",
+         [](const Bytes& c) {
+             return Findings{"  warning: Global checksum: stored " +
+                             Hex(cart::testing::StoredCheckSumOf(c), 4) + ", computed " +
+                             Hex(cart::testing::ConsoleCheckSum(c), 4) + ": emulators may warn."};
+         },
+         0, 1},
+        {"SGB functions off",
+         [](Bytes& c) {
+             c[0x14B] = 0x01;
+             cart::testing::StoreConsoleValues(c);
+         },
+         "Starts on the console, with warnings",
+         [](const Bytes&) {
+             return Findings{"  warning: SGB: type 3 ($03), old licensee 1 ($01), not 51 ($33): "
+                             "Super Game Boy functions off."};
+         },
+         0, 1},
+        {"banks missing",
+         [](Bytes& c) {
+             c[0x148] = 1;
+             cart::testing::StoreConsoleValues(c);
+         },
+         "Starts on the console, with warnings",
+         [](const Bytes&) {
+             return Findings{"  warning: ROM size: declared 65536 ($10000), file 32768 ($8000) "
+                             "bytes: banks are missing."};
+         },
+         0, 1},
+        {"empty file", [](Bytes& c) { c.clear(); }, "Will not start on the console",
+         [](const Bytes&) {
+             return Findings{"  stops: File: 0 ($0) bytes, lacks header bytes 256 ($0100) to 335 "
+                             "($014F): the console stops."};
+         },
+         1, 1},
+    };
+}
+
+TEST(RomwickCliCheck, TellsEachFaultWithItsFindingsAndExitStatus) {
+    for (const FaultCase& fault : FaultCases()) {
+        SCOPED_TRACE(fault.name);
+        const TempDir dir;
+        Bytes bytes = cart::testing::MakeStartingCart(32768);
+        fault.fault(bytes);
+        const std::string path = dir.Path("cart.gb");
+        WriteFile(path, bytes);
+        std::vector<std::string> expected = {path + ": " + fault.verdict};
+        for (const std::string& finding : fault.findings(bytes)) {
+            expected.push_back(finding);
+        }
+        const bool starts = fault.exitCode == 0;
+        const bool warns = starts && fault.strictExitCode != 0;
+        expected.push_back(std::string("1 cart: ") + (starts && !warns ? "1" : "0") + " start, " +
+                           (warns ? "1" : "0") + " start with warnings, " + (starts ? "0" : "1") +
+                           " will not start, 0 could not be read");
+
+        const Ran plain = RunCli({"check", path});
+        EXPECT_EQ(Lines(plain.out), expected);
+        EXPECT_EQ(plain.err, "");
+        EXPECT_EQ(plain.status, fault.exitCode);
+        EXPECT_EQ(RunCli({"check", "--strict", path}).status, fault.strictExitCode);
+
+        // Every finding with --verbose: the ten checks, the faults among them.
+        const std::vector<std::string> verbose = Lines(RunCli({"check", "--verbose", path}).out);
+        EXPECT_EQ(verbose.size(), bytes.empty() ? 3u : 12u);
+        for (std::size_t i = 1; i + 1 < expected.size(); ++i) {
+            EXPECT_NE(std::find(verbose.begin(), verbose.end(), expected[i]), verbose.end());
+        }
+    }
+}
+
+// Nested folders with every odd thing a folder of carts may hold.
+class RomwickCliFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = dir.Path("carts");
+        fs::create_directories(root + "/b/d");
+        WriteFile(root + "/a.gb", cart::testing::MakeStartingCart(32768, 1));
+        warned = cart::testing::MakeStartingCart(65536, 2);
+        warned[0x14F] += 1;
+        WriteFile(root + "/b/c.GBC", warned);
+        stopped = cart::testing::MakeStartingCart(32768, 3);
+        stopped[0x14D] += 1;
+        StoreCheckSumOnly(stopped);
+        WriteFile(root + "/b/d/e.sgb", stopped);
+        fs::create_directory_symlink("..", root + "/b/loop");
+        fs::create_symlink("a.gb", root + "/link.cgb");
+        ASSERT_EQ(::mkfifo((root + "/fifo.gb").c_str(), 0644), 0);
+        WriteFile(root + "/locked.gb", cart::testing::MakeStartingCart(32768, 4));
+        fs::permissions(root + "/locked.gb", fs::perms::none);
+        WriteFile(root + "/notes.txt", cart::testing::MakeCart(32768));
+        fs::create_directory(root + "/shut");
+        WriteFile(root + "/shut/x.gb", cart::testing::MakeStartingCart(32768, 5));
+        fs::permissions(root + "/shut", fs::perms::none);
+        WriteFile(root + "/\xff\xfe.gb", cart::testing::MakeStartingCart(32768, 6));
+    }
+    void TearDown() override { fs::permissions(root + "/shut", fs::perms::owner_all); }
+
+    TempDir dir;
+    std::string root;
+    Bytes warned;
+    Bytes stopped;
+};
+
+TEST_F(RomwickCliFolder, WalksByNameWithoutFollowingLinksToFoldersAndGoesOnPastFailures) {
+    const std::vector<std::string> expected = {
+        root + "/a.gb: Starts on the console",
+        root + "/b/c.GBC: Starts on the console, with warnings",
+        "  warning: Global checksum: stored " + Hex(cart::testing::StoredCheckSumOf(warned), 4) +
+            ", computed " + Hex(cart::testing::ConsoleCheckSum(warned), 4) +
+            ": emulators may warn.",
+        root + "/b/d/e.sgb: Will not start on the console",
+        "  stops: Header complement: stored " + Hex(stopped[0x14D], 2) + ", computed " +
+            Hex(cart::testing::ConsoleComplement(stopped), 2) + ": the console stops at start.",
+        root + "/fifo.gb: Could not be read: I/O error 19",
+        root + "/link.cgb: Starts on the console",
+        root + "/locked.gb: Could not be read: File access denied",
+        root + "/shut: Could not be read: File access denied",
+        root + "/\xff\xfe.gb: Starts on the console",
+        "8 carts: 3 start, 1 start with warnings, 1 will not start, 3 could not be read",
+    };
+    const Ran one = RunCli({"check", "--jobs", "1", root}, AsPlainUser);
+    EXPECT_EQ(Lines(one.out), expected);
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(one.status, 1);
+    // The same, byte for byte, however many jobs do the work; a path given
+    // twice is checked twice.
+    for (const std::string form : {"--strict", "--json", "--verbose"}) {
+        SCOPED_TRACE(form);
+        const auto run = [&](const std::string& jobs) {
+            return RunCli({"check", form, "--jobs", jobs, root, root + "/b"}, AsPlainUser);
+        };
+        const Ran serial = run("1");
+        const Ran parallel = run("8");
+        EXPECT_EQ(serial.out, parallel.out);
+        EXPECT_EQ(serial.status, parallel.status);
+        EXPECT_NE(serial.out, "");
+    }
+}
+
+TEST_F(RomwickCliFolder, JsonLinesHoldTheHeaderAsTheCartsBytesHaveIt) {
+    const Bytes faulty = cart::testing::MakeCart(65536, 9);
+    WriteFile(root + "/faulty.gb", faulty);
+    const Ran ran =
+        RunCli({"check", "--json", root + "/faulty.gb", root + "/\xff\xfe.gb", root + "/none.gb"});
+    EXPECT_EQ(ran.status, 1);
+    const std::vector<std::string> lines = Lines(ran.out);
+    ASSERT_EQ(lines.size(), 3u);
+
+    const nlohmann::json cart = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(cart["path"], root + "/faulty.gb");
+    EXPECT_EQ(cart["verdict"], "Will not start on the console");
+    const nlohmann::json& header = cart["header"];
+    EXPECT_EQ(header["title"], "ROMWICK TEST");
+    const std::map<std::string, std::size_t> bytes = {
+        {"cart_type", 0x143}, {"sgb_type", 0x146},    {"mapper", 0x147},  {"rom_size", 0x148},
+        {"ram_size", 0x149},  {"destination", 0x14A}, {"version", 0x14C},
+    };
+    for (const auto& [name, offset] : bytes) {
+        EXPECT_EQ(header[name], faulty[offset]) << name;
+    }
+    EXPECT_EQ(header["complement"]["stored"], faulty[0x14D]);
+    EXPECT_EQ(header["complement"]["computed"], cart::testing::ConsoleComplement(faulty));
+    EXPECT_EQ(header["checksum"]["stored"], cart::testing::StoredCheckSumOf(faulty));
+    EXPECT_EQ(header["checksum"]["computed"], cart::testing::ConsoleCheckSum(faulty));
+    EXPECT_EQ(header["file_length"], faulty.size());
+    ASSERT_EQ(cart["findings"].size(), 10u);
+    EXPECT_EQ(cart["findings"][1]["severity"], "stops");
+    EXPECT_EQ(cart["findings"][1]["text"], "Header complement: stored " + Hex(faulty[0x14D], 2) +
+                                               ", computed " +
+                                               Hex(cart::testing::ConsoleComplement(faulty), 2) +
+                                               ": the console stops at start.");
+
+    // A name that is not UTF-8 still makes valid JSON.
+    const nlohmann::json oddName = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(oddName["path"], root + "/\xEF\xBF\xBD\xEF\xBF\xBD.gb");
+    EXPECT_EQ(oddName["verdict"], "Starts on the console");
+
+    const nlohmann::json missing = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(missing, (nlohmann::json{{"path", root + "/none.gb"}, {"error", "File not found"}}));
+}
+
+// A 64 KB cart with a gap in its title, wrong check values, and a header that
+// starts once its logo is right.
+Bytes PatchSource() {
+    Bytes source = cart::testing::MakeCart(65536, 7);
+    source[0x134 + 3] = 0;
+    source[0x148] = 1;
+    source[0x14B] = 0x33;
+    return source;
+}
+
+void StoreConsoleLogo(Bytes& cart) {
+    const Bytes logoCart = cart::testing::MakeStartingCart(32768);
+    std::copy(logoCart.begin() + 0x104, logoCart.begin() + 0x134, cart.begin() + 0x104);
+}
+
+struct PatchCase {
+    std::string name;
+    std::vector<std::string> options;
+    std::function<void(Bytes&)> edit;
+    std::string verdict;
+};
+
+TEST(RomwickCliPatch, ChangesOnlyWhatIsNamedAndStoresTheConsolesCheckValues) {
+    const std::vector<PatchCase> cases = {
+        {"check values alone", {}, [](Bytes&) {}, "Will not start on the console"},
+        {"title",
+         {"--title", "Caf\xC3\xA9"},
+         [](Bytes& c) {
+             const std::uint8_t title[15] = {'C', 'a', 'f', 0xE9};
+             std::copy(std::begin(title), std::end(title), c.begin() + 0x134);
+         },
+         "Will not start on the console"},
+        {"cart type",
+         {"--cart-type", "$C0"},
+         [](Bytes& c) { c[0x143] = 0xC0; },
+         "Will not start on the console"},
+        {"SGB type",
+         {"--sgb-type", " -1"},
+         [](Bytes& c) { c[0x146] = 0xFF; },
+         "Will not start on the console"},
+        {"logo", {"--fix-logo"}, StoreConsoleLogo, "Starts on the console"},
+        {"all together",
+         {"--title", "NEW", "--cart-type", "0", "--sgb-type", "$103", "--fix-logo"},
+         [](Bytes& c) {
+             const std::uint8_t title[15] = {'N', 'E', 'W'};
+             std::copy(std::begin(title), std::end(title), c.begin() + 0x134);
+             c[0x143] = 0;
+             c[0x146] = 3;
+             StoreConsoleLogo(c);
+         },
+         "Starts on the console"},
+    };
+    for (const PatchCase& patch : cases) {
+        for (const bool ontoItself : {true, false}) {
+            SCOPED_TRACE(patch.name + (ontoItself ? ", onto itself" : ", with -o"));
+            const TempDir dir;
+            const Bytes source = PatchSource();
+            const std::string cartPath = dir.Path("cart.gb");
+            const std::string outPath = ontoItself ? cartPath : dir.Path("out.gb");
+            WriteFile(cartPath, source);
+            std::vector<std::string> args = {"patch"};
+            args.insert(args.end(), patch.options.begin(), patch.options.end());
+            if (!ontoItself) {
+                args.insert(args.end(), {"-o", outPath});
+            }
+            args.push_back(cartPath);
+
+            const Ran ran = RunCli(args);
+            EXPECT_EQ(ran.status, 0);
+            EXPECT_EQ(ran.err, "");
+            EXPECT_EQ(ran.out, outPath + ": " + patch.verdict + "\n");
+            Bytes expected = source;
+            patch.edit(expected);
+            cart::testing::StoreConsoleValues(expected);
+            EXPECT_EQ(ReadFile(outPath), expected);
+            if (!ontoItself) {
+                EXPECT_EQ(ReadFile(cartPath), source);
+            }
+        }
+    }
+}
+
+std::map<std::string, Bytes> FolderBytes(const fs::path& folder) {
+    std::map<std::string, Bytes> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : Bytes{};
+    }
+    return files;
+}
+
+TEST(RomwickCliPatch, RefusesWrongTextsAndPathsWithTheWindowsMessagesAndWritesNothing) {
+    const TempDir dir;
+    const std::string cartPath = dir.Path("cart.gb");
+    const std::string out = dir.Path("out.gb");
+    WriteFile(cartPath, PatchSource());
+    ASSERT_EQ(::mkfifo(dir.Path("fifo.gb").c_str(), 0644), 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--title", "ABCDEFGHIJKLMNOP", cartPath},
+         "--title: 'ABCDEFGHIJKLMNOP' is longer than 15 characters"},
+        {{"--title", "A\xE2\x82\xAC", cartPath},
+         "--title: 'A\xE2\x82\xAC' has a character that a cart title can't hold"},
+        {{"--title", "\xFF", cartPath},
+         "--title: '\xFF' has a character that a cart title can't hold"},
+        {{"--cart-type", "x1", "-o", out, cartPath},
+         "--cart-type: 'x1' is not a valid integer value"},
+        {{"--sgb-type", "", cartPath}, "--sgb-type: '' is not a valid integer value"},
+        {{"--cart-type", "4294967296", cartPath},
+         "--cart-type: '4294967296' is not a valid integer value"},
+        {{dir.Path("none.gb")}, dir.Path("none.gb") + ": File not found"},
+        {{dir.Path("fifo.gb")}, dir.Path("fifo.gb") + ": I/O error 19"},
+        {{"-o", dir.Path("none/out.gb"), cartPath}, dir.Path("none/out.gb") + ": Invalid filename"},
+        {{"-o", dir.Path("."), cartPath}, dir.Path(".") + ": I/O error 21"},
+    };
+    const std::map<std::string, Bytes> before = FolderBytes(dir.Root());
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(message);
+        std::vector<std::string> args = {"patch"};
+        args.insert(args.end(), options.begin(), options.end());
+        const Ran ran = RunCli(args);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, "romwick-cli: " + message + "\n");
+        EXPECT_EQ(FolderBytes(dir.Root()), before);
+    }
+}
+
+TEST(RomwickCliPatch, RefusesACartTheUserMayNotWrite) {
+    const TempDir dir;
+    const std::string cartPath = dir.Path("cart.gb");
+    const Bytes source = PatchSource();
+    WriteFile(cartPath, source);
+    fs::permissions(cartPath,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Ran ran = RunCli({"patch", cartPath}, AsPlainUser);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "romwick-cli: " + cartPath + ": File access denied\n");
+    EXPECT_EQ(ReadFile(cartPath), source);
+    EXPECT_EQ(FolderBytes(dir.Root()).size(), 1u);
+}
+
+TEST(RomwickCliCommandLine, AWrongOneExitsWith2AndOneLineSayingWhy) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"fix", "a.gb"},
+        {"--verbose"},
+        {"check"},
+        {"check", "--jobs", "0", "a.gb"},
+        {"check", "--jobs", "many", "a.gb"},
+        {"check", "--jobs"},
+        {"check", "--vers", "a.gb"},
+        {"patch"},
+        {"patch", "a.gb", "b.gb"},
+        {"patch", "--title"},
+        {"patch", "--json", "a.gb"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string shown;
+        for (const std::string& arg : args) {
+            shown += " " + arg;
+        }
+        SCOPED_TRACE(shown);
+        const Ran ran = RunCli(args);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.out, "");
+        const std::vector<std::string> lines = Lines(ran.err);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("romwick-cli", 0), 0u);
+        EXPECT_NE(lines[0].find("--help"), std::string::npos);
+    }
+}
+
+TEST(RomwickCliCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"--version"}, {"check", "--help"}, {"patch", "--help"}};
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const TempDir dir;
+        const Ran written = RunCli(args, ToFile(dir.Path("out")));
+        EXPECT_EQ(written.status, 0);
+        const std::string text = TextOf(dir.Path("out"));
+        if (args.back() == "--version") {
+            EXPECT_EQ(text, "romwick-cli " ROMWICK_VERSION "\n");
+        } else {
+            for (const char* status : {"  0  ", "  1  ", "  2  "}) {
+                EXPECT_NE(text.find(status), std::string::npos) << status;
+            }
+        }
+        const Ran full = RunCli(args, ToFile("/dev/full"));
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, "romwick-cli: standard output: No space left on device\n");
+    }
+}
+
+TEST(RomwickCliCheck, AFullOutputIsAFailure) {
+    const TempDir dir;
+    WriteFile(dir.Path("a.gb"), cart::testing::MakeStartingCart(32768));
+    const Ran ran = RunCli({"check", dir.Path("a.gb")}, ToFile("/dev/full"));
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "romwick-cli: standard output: No space left on device\n");
+}
+
+// Two large sparse carts, read one after the other, make a run of a few seconds.
+TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
+    const TempDir dir;
+    for (const char* name : {"a.gb", "b.gb"}) {
+        WriteFile(dir.Path(name), {});
+        fs::resize_file(dir.Path(name), std::uintmax_t{1536} << 20);
+    }
+    const std::string command = std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " +
+                                dir.Path("a.gb") + " " + dir.Path("b.gb");
+    const Ran terminal = RunProgram({"script", "-qec", command, "/dev/null"});
+    EXPECT_EQ(terminal.status, 1);
+    EXPECT_NE(terminal.out.find("\r\033[KChecked "), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find(" of 2 carts"), std::string::npos);
+    // Cleared at the end: no count is left standing.
+    const std::size_t last = terminal.out.rfind("Checked ");
+    EXPECT_NE(terminal.out.find("\r\033[K", last), std::string::npos);
+    EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind("2 carts: ")), std::string::npos);
+
+    const Ran file = RunCli({"check", "--jobs", "1", dir.Path("a.gb"), dir.Path("b.gb")});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, "");
+    EXPECT_EQ(file.out.find("Checked "), std::string::npos);
+}
+
+} // namespace
