@@ -184,7 +184,9 @@ bool File::TakeOwnerAndAttributes(const FileKeepings& keepings) {
         return false;
     }
     // What the file got of its own (the folder's default ACL) goes first.
-    for (const auto& [name, value] : Attributes()) {
+    // Named, not bound: clang 14 lets no lambda capture a structured binding.
+    for (const auto& own : Attributes()) {
+        const std::string& name = own.first;
         const auto kept =
             std::find_if(keepings.attributes.begin(), keepings.attributes.end(),
                          [&](const auto& attribute) { return attribute.first == name; });
@@ -194,7 +196,9 @@ bool File::TakeOwnerAndAttributes(const FileKeepings& keepings) {
             return false;
         }
     }
-    for (const auto& [name, value] : keepings.attributes) {
+    for (const auto& attribute : keepings.attributes) {
+        const std::string& name = attribute.first;
+        const auto& value = attribute.second;
         if (!Permitted(path_, [&] {
                 return InstalledOsFiles().SetAttribute(fd_, name.c_str(), value.data(),
                                                        value.size());

@@ -12,7 +12,7 @@
 #include "CartFiles.h"
 #include "CartImage.h"
 #include "CartReport.h"
-#include "OsFiles.h"
+#include "FailingSecondOpen.h"
 #include "TestCarts.h"
 
 #include <algorithm>
@@ -70,20 +70,6 @@ enum class Change {
     // Another file was loaded before, and the second open of the source's load
     // fails: the new first block with the other file's sum and length.
     SecondOpenFailed,
-};
-
-class FailingSecondOpen : public cart::OsFiles {
-  public:
-    int Open(const char* path, int flags, mode_t mode) override {
-        if (++opens_ == 2) {
-            errno = EIO;
-            return -1;
-        }
-        return OsFiles::Open(path, flags, mode);
-    }
-
-  private:
-    int opens_ = 0;
 };
 
 // Reads the input's parts off its front.
@@ -214,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (change == Change::SecondOpenFailed) {
         cart::testing::WriteFile(otherPath.string(), other);
         cart::LoadValues(state, fields, otherPath.string());
-        FailingSecondOpen failing;
+        cart::testing::FailingSecondOpen failing;
         cart::ScopedOsFiles installed(failing);
         try {
             cart::LoadValues(state, fields, sourcePath.string());

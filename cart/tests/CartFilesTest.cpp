@@ -27,14 +27,6 @@ using testing::FakeFields;
 using testing::ReadFile;
 using testing::WriteFile;
 
-std::uint16_t SumAfterFirstBlock(const Bytes& cart) {
-    std::uint16_t sum = 0;
-    for (std::size_t i = ImageSize; i < cart.size(); ++i) {
-        sum = static_cast<std::uint16_t>(sum + cart[i]);
-    }
-    return sum;
-}
-
 std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();
@@ -84,7 +76,7 @@ TEST_P(LoadSizes, SumsOnlyTheBytesAfterTheFirstBlock) {
     const Bytes bytes = ReadFile(path);
     LoadValues(cart, fields, path);
 
-    EXPECT_EQ(cart.RestSum, SumAfterFirstBlock(bytes));
+    EXPECT_EQ(cart.RestSum, testing::RestSumOf(bytes));
     EXPECT_EQ(cart.FileLength, GetParam());
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + ImageSize, cart.CartImage.begin()));
     EXPECT_EQ(fields.Text(Field::CartFileName), path);
@@ -99,7 +91,7 @@ TEST_P(LoadSizes, SumsOnlyTheBytesAfterTheFirstBlock) {
     const auto firstFields = fields.All();
     LoadValues(cart, fields, path);
     EXPECT_EQ(fields.All(), firstFields);
-    EXPECT_EQ(cart.RestSum, SumAfterFirstBlock(bytes));
+    EXPECT_EQ(cart.RestSum, testing::RestSumOf(bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Carts, LoadSizes, ::testing::Values(32768, 40000, 65536, 1 << 20));

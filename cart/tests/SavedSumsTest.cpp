@@ -6,7 +6,7 @@
 #include "CartFiles.h"
 #include "CartReport.h"
 #include "CheckValues.h"
-#include "OsFiles.h"
+#include "FailingSecondOpen.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
@@ -25,33 +25,10 @@ using testing::FakeFields;
 using testing::ReadFile;
 using testing::WriteFile;
 
-std::uint16_t SumAfterFirstBlock(const Bytes& bytes) {
-    std::uint16_t sum = 0;
-    for (std::size_t i = ImageSize; i < bytes.size(); ++i) {
-        sum = static_cast<std::uint16_t>(sum + bytes[i]);
-    }
-    return sum;
-}
-
 Bytes Joined(Bytes front, const Bytes& back) {
     front.insert(front.end(), back.begin(), back.end());
     return front;
 }
-
-// The second open of a load, which sums the rest of the file, fails.
-class FailingSecondOpen : public OsFiles {
-  public:
-    int Open(const char* path, int flags, mode_t mode) override {
-        if (++opens_ == 2) {
-            errno = EIO;
-            return -1;
-        }
-        return OsFiles::Open(path, flags, mode);
-    }
-
-  private:
-    int opens_ = 0;
-};
 
 struct Session {
     testing::TempDir dir;
@@ -159,7 +136,7 @@ const DifferentRestCase DifferentRests[] = {
          WriteFile(s.dir.Path("previous.gb"), testing::MakeStartingCart(40000, 6));
          LoadValues(s.cart, s.fields, s.dir.Path("previous.gb"));
          WriteFile(s.Loaded(), testing::MakeStartingCart(65536, 1));
-         FailingSecondOpen failing;
+         testing::FailingSecondOpen failing;
          ScopedOsFiles installed(failing);
          EXPECT_THROW(LoadValues(s.cart, s.fields, s.Loaded()), CartIoError);
          return s.Loaded();
@@ -186,7 +163,7 @@ TEST_P(DifferentRest, SavesAChecksumRightForTheBytesSaved) {
     ExpectRightForItsBytes(saved);
 
     EXPECT_EQ(s.cart.FileLength, saved.size());
-    EXPECT_EQ(s.cart.RestSum, SumAfterFirstBlock(saved));
+    EXPECT_EQ(s.cart.RestSum, testing::RestSumOf(saved));
     EXPECT_EQ(s.fields.Text(Field::CartFileName), source);
     EXPECT_EQ(s.fields.Text(Field::CartName), "SUMMED");
     EXPECT_EQ(s.fields.Text(Field::CheckSum), std::to_string(StoredCheckSum(s.cart.CartImage)));

@@ -73,6 +73,14 @@ std::uint16_t ConsoleCheckSum(const Bytes& cart) {
     return sum;
 }
 
+std::uint16_t RestSumOf(const Bytes& cart) {
+    std::uint16_t sum = 0;
+    for (std::size_t i = ImageSize; i < cart.size(); ++i) {
+        sum = static_cast<std::uint16_t>(sum + cart[i]);
+    }
+    return sum;
+}
+
 std::uint16_t StoredCheckSumOf(const Bytes& cart) {
     return static_cast<std::uint16_t>(cart.at(0x14E) << 8 | cart.at(0x14F));
 }

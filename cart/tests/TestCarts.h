@@ -46,6 +46,8 @@ std::uint8_t ConsoleComplement(const Bytes& cart);
 // Sum of every byte but the two checksum bytes.
 std::uint16_t ConsoleCheckSum(const Bytes& cart);
 std::uint16_t StoredCheckSumOf(const Bytes& cart);
+// Sum of the bytes after the first block, wrapping at 16 bits.
+std::uint16_t RestSumOf(const Bytes& cart);
 
 class TempDir {
   public:
