@@ -90,7 +90,7 @@ QFileDialog& CartDialog(QFileDialog*& dialog, QWidget* parent, const char* name,
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // "*" rather than "*.*": all files includes names without a dot.
     dialog->setNameFilters({QStringLiteral("Gameboy Cart (*.gb)"),
-                            QStringLiteral("Color Gameboy Cart (*.cgb)"),
+                            QStringLiteral("Color Gameboy Cart (*.cgb *.gbc)"),
                             QStringLiteral("All Files (*)")});
     return *dialog;
 }

@@ -248,7 +248,7 @@ void TMainFormTest::dialogsOfferTheCartFilters() {
     answers = {QString::fromStdString(MakeCartFile("cart.gb", 32768)), std::nullopt};
     Click("Button1");
     Click("Button2");
-    const QStringList filters = {"Gameboy Cart (*.gb)", "Color Gameboy Cart (*.cgb)",
+    const QStringList filters = {"Gameboy Cart (*.gb)", "Color Gameboy Cart (*.cgb *.gbc)",
                                  "All Files (*)"};
     for (const char* name : {"OpenDialog", "SaveDialog"}) {
         auto* dialog = form->findChild<QFileDialog*>(name);
