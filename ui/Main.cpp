@@ -6,6 +6,7 @@
 #include "CircuitBoard.h"
 #include "FormFont.h"
 #include "Lettering.h"
+#include "ScreenPlacement.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -128,7 +129,7 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     setWindowTitle(QStringLiteral("Romwick"));
     setFont(FormFont());
     setFixedSize(561, 323);
-    move(218, 204);
+    new ScreenPlacement(this, {218, 204});
 
     Image1 = new CircuitBoard(this);
     Image1->setObjectName(QStringLiteral("Image1"));
