@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
     TMainForm MainForm(ShowErrorBox);
     TInfoForm InfoForm;
     QObject::connect(&MainForm, &TMainForm::InfoRequested, &InfoForm, &TInfoForm::ShowInFront);
+    QObject::connect(&InfoForm, &TInfoForm::QuitRequested, &MainForm, &QWidget::close);
 
     MainForm.show();
     if (line.cart) {
