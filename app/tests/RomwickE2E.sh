@@ -2,7 +2,8 @@
 # Drives the real program in a real X window under Xvfb, as a user would:
 # load a cart through the open dialog, retitle it, save it through the save
 # dialog, then make an action fail and carry on after the error box; check the
-# window's class against the desktop entry; then open a cart from the command line.
+# window's class against the desktop entry; then open a cart from the command line;
+# and read the app id that the program gives a Wayland compositor.
 #   RomwickE2E.sh ROMWICK E2ECART DESKTOP_ENTRY
 # With ROMWICK_SCREENSHOT set, the main window after the load is saved there as a PNG.
 set -euo pipefail
@@ -13,6 +14,7 @@ work=$(mktemp -d)
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    [ -n "${weston:-}" ] && kill "$weston" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -124,4 +126,21 @@ wait_for "the main window with the cart" romwick_windows_are 1
 main=$(visible_romwick_windows | head -1)
 [ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "the title of the cart from the command line is not shown"
 [ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "the cart's path is not shown in full"
+kill "$app"
+wait "$app" 2>/dev/null || true
+
+# On Wayland the window's app id is the desktop entry's id, read from what the
+# program tells a headless weston.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston --backend=headless-backend.so --socket=romwick-e2e --idle-time=0 >"$work/weston.log" 2>&1 &
+weston=$!
+wait_for "weston" test -S "$XDG_RUNTIME_DIR/romwick-e2e"
+WAYLAND_DISPLAY=romwick-e2e QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$romwick" 2>"$work/wayland.log" &
+app=$!
+app_id_sent() { grep -q 'set_app_id(' "$work/wayland.log"; }
+wait_for "the app id" app_id_sent
+entry_id=$(basename "$desktop_entry" .desktop)
+app_id=$(sed -n 's/.*set_app_id("\(.*\)").*/\1/p' "$work/wayland.log" | head -1)
+[ "$app_id" = "$entry_id" ] || fail "the app id is '$app_id', the desktop entry's id '$entry_id'"
 echo "1 passed, 0 failed"
