@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "CartError.h"
 #include "CartFiles.h"
 #include "CheckLight.h"
 #include "CheckValues.h"
@@ -208,15 +209,19 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {
     std::optional<QString> failure;
+    int errorCode = 0;
     try {
         handler();
+    } catch (const cart::CartIoError& raised) {
+        failure = QString::fromStdString(raised.what());
+        errorCode = raised.Code();
     } catch (const std::exception& raised) {
         failure = QString::fromStdString(raised.what());
     }
     // Failed or not: what a handler did before it failed stays done.
     Light1->Show(cart::CheckCart(cart_));
     if (failure) {
-        showFailure_(*failure);
+        showFailure_(*failure, errorCode);
     }
 }
 

@@ -22,8 +22,9 @@ class TMainForm : public QWidget, public cart::CartFields {
   public:
     // Asks the user for a path through one of the window's file dialogs.
     using PathQuestion = std::function<std::optional<QString>(QFileDialog& dialog)>;
-    // Tells the user that an action failed.
-    using FailureBox = std::function<void(const QString& message)>;
+    // Tells the user that an action failed, and the OS's error code when a file
+    // call failed (0 otherwise).
+    using FailureBox = std::function<void(const QString& message, int errorCode)>;
 
     static std::optional<QString> ExecFileDialog(QFileDialog& dialog);
 

@@ -112,7 +112,7 @@ void TMainFormTest::init() {
     failures.clear();
     asked.clear();
     answers.clear();
-    form = std::make_unique<TMainForm>([this](const QString& message) { failures << message; },
+    form = std::make_unique<TMainForm>([this](const QString& message, int) { failures << message; },
                                        [this](QFileDialog& dialog) -> std::optional<QString> {
                                            asked << dialog.objectName();
                                            return answers.isEmpty() ? std::nullopt
@@ -361,7 +361,7 @@ void TMainFormTest::cartNameRefusesASixteenthCharacter() {
 
 void TMainFormTest::theRealOpenDialogLoadsTheTypedPath() {
     const QString path = QString::fromStdString(MakeCartFile("typed.gb", 32768));
-    TMainForm real([this](const QString& message) { failures << message; });
+    TMainForm real([this](const QString& message, int) { failures << message; });
     real.show();
     QString startedWith;
     auto typeIntoDialog = [&] {
