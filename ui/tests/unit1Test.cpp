@@ -71,7 +71,7 @@ void TInfoFormTest::documentHasItsFixedParts() {
     const QStringList lines = Lines();
     QCOMPARE(lines[0].trimmed(), QStringLiteral("Romwick"));
     QVERIFY(lines[0].startsWith(QStringLiteral("          ")));
-    QVERIFY(lines[2].trimmed().startsWith(QStringLiteral("Version ")));
+    QCOMPARE(lines[2].trimmed(), QStringLiteral("Version " ROMWICK_VERSION));
     QVERIFY(lines[4].trimmed().startsWith(QStringLiteral("Release date: ")));
     QVERIFY(!lines[6].trimmed().isEmpty());
     QCOMPARE(lines.mid(7, 2), QStringList({"", ""}));
