@@ -2,8 +2,8 @@
 # Drives the real program in a real X window under Xvfb, as a user would:
 # load a cart through the open dialog, retitle it, save it through the save
 # dialog, then make an action fail and carry on after the error box; check the
-# window's class against the desktop entry; then open a cart from the command line;
-# and read the app id that the program gives a Wayland compositor.
+# window's class against the desktop entry; then open a cart from the command line,
+# and leave the info window and the program by the keyboard; and read the app id that the program gives a Wayland compositor.
 #   RomwickE2E.sh ROMWICK E2ECART DESKTOP_ENTRY
 # With ROMWICK_SCREENSHOT set, the main window after the load is saved there as a PNG.
 set -euo pipefail
@@ -126,8 +126,25 @@ wait_for "the main window with the cart" romwick_windows_are 1
 main=$(visible_romwick_windows | head -1)
 [ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "the title of the cart from the command line is not shown"
 [ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "the cart's path is not shown in full"
-kill "$app"
-wait "$app" 2>/dev/null || true
+
+# The info window by the keyboard alone: F1 opens it, Escape closes it, and
+# Ctrl+Q in it closes the program.
+info_key() { # info_key KEY: presses KEY in the info window
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Romwick : Info$' | head -1)"
+    xdotool key "$1"
+}
+xdotool windowfocus --sync "$main"
+xdotool key F1
+wait_for "the info window" new_window_named '^Romwick : Info$'
+info_key Escape
+wait_for "the info window to close" no_window_named '^Romwick : Info$'
+xdotool windowfocus --sync "$main"
+xdotool key F1
+wait_for "the info window again" new_window_named '^Romwick : Info$'
+info_key ctrl+q
+program_ended() { ! kill -0 "$app" 2>/dev/null; }
+wait_for "Ctrl+Q in the info window to end the program" program_ended
+wait "$app" || fail "the program ended with $? after Ctrl+Q"
 
 # On Wayland the window's app id is the desktop entry's id, read from what the
 # program tells a headless weston.
