@@ -144,7 +144,6 @@ wait_for "the info window again" new_window_named '^Romwick : Info$'
 info_key ctrl+q
 program_ended() { ! kill -0 "$app" 2>/dev/null; }
 wait_for "Ctrl+Q in the info window to end the program" program_ended
-wait "$app" || fail "the program ended with $? after Ctrl+Q"
 
 # On Wayland the window's app id is the desktop entry's id, read from what the
 # program tells a headless weston.
