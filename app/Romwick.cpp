@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
+#include "Report.h"
 #include "unit1.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     TInfoForm InfoForm;
     QObject::connect(&MainForm, &TMainForm::InfoRequested, &InfoForm, &TInfoForm::ShowInFront);
     QObject::connect(&InfoForm, &TInfoForm::QuitRequested, &MainForm, &QWidget::close);
+    TReportForm ReportForm(MainForm);
 
     MainForm.show();
     if (line.cart) {

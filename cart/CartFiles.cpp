@@ -1,7 +1,12 @@
 #include "CartFiles.h"
 
+#include "CartError.h"
 #include "CheckValues.h"
 #include "FileIo.h"
+
+#include <algorithm>
+#include <random>
+#include <string_view>
 
 namespace cart {
 
@@ -10,62 +15,237 @@ namespace {
 // Files move in blocks of the image's size through one fixed buffer.
 using Block = std::array<std::uint8_t, ImageSize>;
 
-// The image in place of the source's first block, then the source's bytes after it.
-void CopyPatched(const Image& image, File& source, File& destination) {
+// The image in place of the source's first block, then the source's bytes after
+// it; saved is left describing the file written. The source may not be the file
+// that was loaded, or may have changed since: a checksum that is right for the
+// cart as held is made right for the bytes written, before the file is in place.
+void CopyPatched(CartState& saved, File& source, File& destination) {
+    Image& image = saved.CartImage;
     Block buffer;
-    std::size_t n = source.Read(buffer);
-    destination.Write(std::span(image.data(), n));
+    const std::size_t head = source.Read(buffer);
+    destination.Write(std::span(image.data(), head));
+    std::uint16_t restSum = 0;
+    std::uint64_t length = head;
+    std::size_t n;
     while ((n = source.Read(buffer)) > 0) {
         destination.Write(std::span(buffer.data(), n));
+        restSum += SumBytes(std::span(buffer.data(), n));
+        length += n;
     }
+
+    const std::uint16_t stored = StoredCheckSum(image);
+    const std::uint16_t written = FileCheckSum(image, length, restSum);
+    if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
+        StoreCheckSum(image, written);
+        // Only the checksum bytes that a short file has.
+        if (head > CheckSumOffset) {
+            destination.WriteAt(CheckSumOffset,
+                                std::span(image.data() + CheckSumOffset,
+                                          std::min(CheckSumLength, head - CheckSumOffset)));
+        }
+    }
+    saved.RestSum = restSum;
+    saved.FileLength = length;
 }
 
-// Fixed rather than random, so that the next save clears one left by a killed save.
-std::string SaveTempPath(const std::string& target) {
-    const PathParts parts = SplitPath(target);
+// Temporary files are named ".NAME.XXXXXX.romwick-save", with as much of NAME
+// as the folder's longest name leaves room for, and a random part, so that a
+// file or link that someone planted under one such name only makes the save
+// try another.
+constexpr std::string_view TempEnd = ".romwick-save";
+constexpr std::size_t RandomLength = 6;
+constexpr std::string_view RandomLetters =
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+std::string TempPrefix(const PathParts& target) {
+    const std::size_t room = LongestName(target.folder);
+    const std::size_t extra = 2 + RandomLength + TempEnd.size();
+    std::size_t length = std::min(target.name.size(), room > extra ? room - extra : 0);
+    // Not in the middle of a UTF-8 letter.
+    while (length > 0 && length < target.name.size() &&
+           (static_cast<unsigned char>(target.name[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return "." + target.name.substr(0, length) + ".";
+}
+
+bool IsTempName(const std::string& name, const std::string& prefix) {
+    return name.size() == prefix.size() + RandomLength + TempEnd.size() &&
+           name.starts_with(prefix) && name.ends_with(TempEnd) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       name.end() - static_cast<std::ptrdiff_t>(TempEnd.size()),
+                       [](char c) { return RandomLetters.find(c) != std::string_view::npos; });
+}
+
+std::string SaveTempPath(const PathParts& target, const std::string& prefix) {
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, RandomLetters.size() - 1);
+    std::string name = prefix;
+    for (std::size_t i = 0; i < RandomLength; ++i) {
+        name += RandomLetters[letter(random)];
+    }
     // Not "//" at the start, which POSIX leaves open to mean something else.
-    return (parts.folder == "/" ? "" : parts.folder) + "/." + parts.name + ".romwick-save";
+    return (target.folder == "/" ? "" : target.folder) + "/" + name + std::string(TempEnd);
 }
 
+// The file a save writes before it is put in place: unnamed where the file
+// system can make one, so that nothing is left behind whatever happens;
+// otherwise made under a fresh random name, removed again unless kept.
 class TempFileGuard {
   public:
-    explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+    TempFileGuard(const std::string& target, mode_t mode)
+        : target_(SplitPath(target)), prefix_(TempPrefix(target_)) {
+        // What a killed save left under this name.
+        RemoveOwnFilesQuietly(target_.folder,
+                              [&](const std::string& name) { return IsTempName(name, prefix_); });
+        if (std::optional<File> unnamed = CreateUnnamed(target, mode)) {
+            file_.emplace(std::move(*unnamed));
+        } else {
+            path_ =
+                MakeNamed([&](const std::string& path) { file_.emplace(CreateNew(path, mode)); });
+        }
+    }
     ~TempFileGuard() {
-        if (!kept_) {
+        if (!path_.empty()) {
             RemoveFileQuietly(path_);
         }
     }
-    void Keep() { kept_ = true; }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+    File& Out() { return *file_; }
+    // Its name, given now to an unnamed file. The file stays open.
+    const std::string& Path() {
+        if (path_.empty()) {
+            path_ = MakeNamed([&](const std::string& path) { file_->LinkAs(path); });
+        }
+        return path_;
+    }
+    // Puts it at target, which must not exist, and closes it.
+    void LinkAs(const std::string& target) {
+        if (path_.empty()) {
+            file_->LinkAs(target);
+            file_->Close();
+            SyncFolderOf(target);
+        } else {
+            file_->Close();
+            ReplaceFile(path_, target);
+            path_.clear();
+        }
+    }
+    // Renames it over target; false, with nothing changed, where target is a
+    // mount point that no rename can replace.
+    bool ReplaceAt(const std::string& target) {
+        Path();
+        file_->Close();
+        try {
+            ReplaceFile(path_, target);
+        } catch (const CartIoError& e) {
+            if (e.Code() == EBUSY || e.Code() == EXDEV) {
+                return false;
+            }
+            throw;
+        }
+        path_.clear();
+        return true;
+    }
 
   private:
+    // Makes a name with make, again while the one tried exists.
+    template <typename Make> std::string MakeNamed(Make make) {
+        for (int tries = 1;; ++tries) {
+            std::string path = SaveTempPath(target_, prefix_);
+            try {
+                make(path);
+                return path;
+            } catch (const CartIoError& e) {
+                if (e.Code() != EEXIST || tries == 100) {
+                    throw;
+                }
+            }
+        }
+    }
+
+    PathParts target_;
+    std::string prefix_;
+    std::optional<File> file_;
     std::string path_;
-    bool kept_ = false;
 };
+
+void CopyAll(File& from, File& to) {
+    Block buffer;
+    std::size_t n;
+    while ((n = from.Read(buffer)) > 0) {
+        to.Write(std::span(buffer.data(), n));
+    }
+}
+
+void SaveInPlace(CartState& saved, File& source, const std::string& destination) {
+    File out = CreateForWriting(destination);
+    CopyPatched(saved, source, out);
+    // A write error that the disk reports late shows here.
+    out.Sync();
+    out.Close();
+}
+
+// Onto the file being read: no truncation, and each block read before it is
+// written over, so that what is left unwritten is the cart's own.
+void Overwrite(CartState& saved, File& source, const std::string& destination) {
+    File out = OpenForOverwriting(destination);
+    const struct stat opened = out.Status();
+    const struct stat read = source.Status();
+    if (opened.st_dev != read.st_dev || opened.st_ino != read.st_ino) {
+        throw CartError("'" + destination + "' was replaced while the cart was saved to it");
+    }
+    CopyPatched(saved, source, out);
+    out.Sync();
+    out.Close();
+}
 
 // The patched cart is written beside target and renamed over it, so that a
 // failure at any step leaves target as it was (or absent) and no temporary file.
-// Without a mode, target is new and gets what a plain create gives it.
-void SaveBeside(const Image& image, File& source, const std::string& target,
-                std::optional<mode_t> mode) {
-    const std::string temp = SaveTempPath(target);
-    RemoveFileQuietly(temp);
+// Without keepings, target is new and gets what a plain create gives it.
+// False, with nothing written, where the new file can't keep what target has.
+bool SaveBeside(CartState& saved, File& source, const std::string& target,
+                const FileKeepings* keepings, bool ontoSource) {
     // A replacement is private until it has the old file's permissions.
-    File out = CreateNew(temp, mode ? 0600 : 0666);
-    TempFileGuard guard(temp);
-    if (mode) {
-        out.SetMode(*mode);
+    TempFileGuard temp(target, keepings ? 0600 : 0666);
+    File& out = temp.Out();
+    if (keepings && !out.TakeOwnerAndAttributes(*keepings)) {
+        out.Close();
+        return false;
     }
-    CopyPatched(image, source, out);
+    CopyPatched(saved, source, out);
+    if (keepings) {
+        // After the writes, which may take the set-id bits away.
+        out.SetMode(keepings->mode);
+        if ((out.Status().st_mode & 07777) != keepings->mode) {
+            throw CartError(
+                "'" + target +
+                "' can't be replaced with all of its permissions, and is left as it was");
+        }
+    }
     out.Sync();
-    out.Close();
-    ReplaceFile(temp, target);
-    guard.Keep();
-}
-
-void SaveInPlace(const Image& image, File& source, const std::string& destination) {
-    File out = CreateForWriting(destination);
-    CopyPatched(image, source, out);
-    out.Close();
+    if (!keepings) {
+        temp.LinkAs(target);
+        return true;
+    }
+    if (temp.ReplaceAt(target)) {
+        return true;
+    }
+    // A mount point: the new cart is copied into it, unless it is the cart
+    // being read, which a write in place would have to read and write at once.
+    if (ontoSource) {
+        throw CartError("'" + target +
+                        "' is a mount point, which the loaded cart can't be saved onto");
+    }
+    File done = OpenCartForReading(temp.Path());
+    File in = CreateForWriting(target);
+    CopyAll(done, in);
+    in.Sync();
+    in.Close();
+    done.Close();
+    return true;
 }
 
 struct RestOfFile {
@@ -94,24 +274,42 @@ RestOfFile ReadRest(const CartFields& fields) {
     return rest;
 }
 
-void WritePatched(const Image& image, File& source, const std::string& destination) {
-    // Truncating the cart that is being read would lose it: onto itself, a save
-    // always goes beside it.
-    switch (IsSameFile(source, destination) ? SaveWay::Replace : WayToSave(destination)) {
+void WritePatched(CartState& saved, File& source, const std::string& destination) {
+    RefuseUnprotectedLinks(destination);
+    const bool ontoSource = IsSameFile(source, destination);
+    switch (WayToSave(destination, ontoSource)) {
     case SaveWay::Create:
-        SaveBeside(image, source, destination, std::nullopt);
+        SaveBeside(saved, source, destination, nullptr, false);
         break;
     case SaveWay::Replace: {
         // Beside what a link names, so that the link stays one.
         const std::string target = CanonicalPath(destination);
-        SaveBeside(image, source, target, WritableFileMode(target));
+        const FileKeepings keepings = ReadKeepings(target);
+        if (!SaveBeside(saved, source, target, &keepings, ontoSource)) {
+            // The OS would not let a new file have all that the old one has.
+            if (ontoSource) {
+                Overwrite(saved, source, target);
+            } else {
+                SaveInPlace(saved, source, target);
+            }
+        }
         break;
     }
     case SaveWay::InPlace:
-        SaveInPlace(image, source, destination);
+        SaveInPlace(saved, source, destination);
+        break;
+    case SaveWay::Overwrite:
+        Overwrite(saved, source, destination);
         break;
     }
     source.Close();
+}
+
+// The cart takes on what the save counted only once the save is done.
+void WriteSaved(CartState& cart, File& source, const std::string& destination) {
+    CartState saved = cart;
+    WritePatched(saved, source, destination);
+    cart = saved;
 }
 
 } // namespace
@@ -126,6 +324,7 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     file.Read(image);
     file.Close();
     cart.CartImage = image;
+    cart.CartLoaded = true;
 
     // The sum and the length describe the same pass, so they change together.
     const RestOfFile rest = ReadRest(fields);
@@ -155,12 +354,13 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (!destination) {
         return;
     }
-    WritePatched(cart.CartImage, source, *destination);
+    WriteSaved(cart, source, *destination);
+    fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(cart.CartImage)));
 }
 
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination) {
     File source = OpenCartForReading(sourcePath);
-    WritePatched(cart.CartImage, source, destination);
+    WriteSaved(cart, source, destination);
 }
 
 } // namespace cart

@@ -124,9 +124,21 @@ Finding ComplementFinding(const Image& image) {
                                  ByteText(computed) + ": the console stops at start."};
 }
 
+// A file that ends before HeaderEnd: how long it is, and which header bytes it lacks.
+Finding LengthFinding(std::uint64_t length) {
+    const std::size_t from = std::max<std::size_t>(HeaderOffset, static_cast<std::size_t>(length));
+    const std::size_t last = HeaderEnd - 1;
+    const std::string lacks = from == last
+                                  ? "header byte " + WordText(last)
+                                  : "header bytes " + WordText(from) + " to " + WordText(last);
+    return {Severity::Stops,
+            "File: " + SizeText(length) + " bytes, lacks " + lacks + ": the console stops."};
+}
+
 Finding CheckSumFinding(const CartState& cart) {
     const std::uint16_t stored = StoredCheckSum(cart.CartImage);
-    const std::uint16_t computed = GlobalCheckSum(cart.CartImage, cart.RestSum);
+    // A file shorter than the image has only some of its bytes.
+    const std::uint16_t computed = FileCheckSum(cart.CartImage, cart.FileLength, cart.RestSum);
     if (stored == computed) {
         return {Severity::Note, "Global checksum: right, " + WordText(computed) + "."};
     }
@@ -236,16 +248,32 @@ std::string VerdictText(Verdict verdict) {
 }
 
 CartReport CheckCart(const CartState& cart) {
-    // An empty file holds no cart either.
-    if (cart.FileLength == 0) {
+    if (!cart.CartLoaded) {
         return {Verdict::NoCart, {}};
     }
     const Image& image = cart.CartImage;
-    std::vector<Finding> findings = {LogoFinding(image),        ComplementFinding(image),
-                                     CheckSumFinding(cart),     SGBFinding(image),
-                                     ROMSizeFinding(cart),      CartTypeFinding(image),
-                                     MapperFinding(image),      RAMSizeFinding(image),
-                                     DestinationFinding(image), VersionFinding(image)};
+    // Each finding with the end of the header bytes it reads: a file that ends
+    // before them lacks them, and gets no finding on them.
+    const std::pair<std::size_t, Finding> all[] = {
+        {LogoOffset + LogoLength, LogoFinding(image)},
+        {ComplementOffset + 1, ComplementFinding(image)},
+        {HeaderEnd, CheckSumFinding(cart)},
+        {OldLicenseeOffset + 1, SGBFinding(image)},
+        {ROMSizeOffset + 1, ROMSizeFinding(cart)},
+        {CartTypeOffset + 1, CartTypeFinding(image)},
+        {MapperOffset + 1, MapperFinding(image)},
+        {RAMSizeOffset + 1, RAMSizeFinding(image)},
+        {DestinationOffset + 1, DestinationFinding(image)},
+        {VersionOffset + 1, VersionFinding(image)}};
+    std::vector<Finding> findings;
+    if (cart.FileLength < HeaderEnd) {
+        findings.push_back(LengthFinding(cart.FileLength));
+    }
+    for (const auto& [end, finding] : all) {
+        if (end <= cart.FileLength) {
+            findings.push_back(finding);
+        }
+    }
     const auto any = [&findings](Severity severity) {
         return std::any_of(findings.begin(), findings.end(),
                            [severity](const Finding& f) { return f.severity == severity; });

@@ -59,6 +59,16 @@ std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum) {
     return static_cast<std::uint16_t>(SumBytes(image) + restSum - stored);
 }
 
+std::uint16_t FileCheckSum(const Image& image, std::uint64_t fileLength, std::uint16_t restSum) {
+    const std::size_t head =
+        fileLength < ImageSize ? static_cast<std::size_t>(fileLength) : ImageSize;
+    unsigned stored = 0;
+    for (std::size_t i = CheckSumOffset; i < CheckSumOffset + CheckSumLength && i < head; ++i) {
+        stored += image[i];
+    }
+    return static_cast<std::uint16_t>(SumBytes(std::span(image.data(), head)) + restSum - stored);
+}
+
 void StoreCheckValues(CartState& cart) {
     Image& image = cart.CartImage;
     // The complement first: the checksum covers it.

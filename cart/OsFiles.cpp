@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace cart {
@@ -22,6 +24,9 @@ ssize_t OsFiles::Read(int fd, void* buffer, size_t count) {
 ssize_t OsFiles::Write(int fd, const void* bytes, size_t count) {
     return ::write(fd, bytes, count);
 }
+ssize_t OsFiles::WriteAt(int fd, const void* bytes, size_t count, off_t offset) {
+    return ::pwrite(fd, bytes, count, offset);
+}
 int OsFiles::Close(int fd) {
     return ::close(fd);
 }
@@ -33,6 +38,27 @@ int OsFiles::Sync(int fd) {
 }
 int OsFiles::SetMode(int fd, mode_t mode) {
     return ::fchmod(fd, mode);
+}
+int OsFiles::SetOwner(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group);
+}
+ssize_t OsFiles::ListAttributes(int fd, char* names, size_t size) {
+    return ::flistxattr(fd, names, size);
+}
+ssize_t OsFiles::GetAttribute(int fd, const char* name, void* value, size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
+int OsFiles::SetAttribute(int fd, const char* name, const void* value, size_t size) {
+    return ::fsetxattr(fd, name, value, size, 0);
+}
+int OsFiles::RemoveAttribute(int fd, const char* name) {
+    return ::fremovexattr(fd, name);
+}
+int OsFiles::Link(int fd, const char* to) {
+    // Linking by the descriptor itself (AT_EMPTY_PATH) is for root only; its
+    // name under /proc works for the file's opener.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
 int OsFiles::Rename(const char* from, const char* to) {
     return ::rename(from, to);

@@ -1,7 +1,9 @@
 #include "AccessibleRoles.h"
 
+#include "BootLogoView.h"
 #include "CheckLight.h"
 #include "Main.h"
+#include "Report.h"
 #include "unit1.h"
 
 #include <QAccessible>
@@ -12,10 +14,11 @@ namespace {
 // A plain QWidget is reported as QAccessible::Client; these keep their base
 // class and flags, and only their accessible role changes.
 QAccessibleInterface* RoleInterface(const QString& /*key*/, QObject* object) {
-    if (qobject_cast<TMainForm*>(object) || qobject_cast<TInfoForm*>(object)) {
+    if (qobject_cast<TMainForm*>(object) || qobject_cast<TInfoForm*>(object) ||
+        qobject_cast<TReportForm*>(object)) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     }
-    if (qobject_cast<CheckLight*>(object)) {
+    if (qobject_cast<CheckLight*>(object) || qobject_cast<BootLogoView*>(object)) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #include "CheckLight.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QStringList>
@@ -7,6 +8,7 @@
 
 CheckLight::CheckLight(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
     Show({cart::Verdict::NoCart, {}});
 }
 
@@ -20,7 +22,8 @@ void CheckLight::Show(const cart::CartReport& report) {
     const QString description = findings.join(QLatin1Char('\n'));
     // A tool tip that looks like markup is read as markup: this one is escaped.
     setToolTip(Qt::convertFromPlainText(
-        description.isEmpty() ? verdict : verdict + QLatin1Char('\n') + description,
+        (description.isEmpty() ? verdict : verdict + QLatin1Char('\n') + description) +
+            QStringLiteral("\nClick the light or press Ctrl+R for the report."),
         Qt::WhiteSpacePre));
     setAccessibleName(verdict);
     setAccessibleDescription(description);
@@ -28,9 +31,13 @@ void CheckLight::Show(const cart::CartReport& report) {
 }
 
 QColor CheckLight::Colour() const {
+    return VerdictColour(verdict_);
+}
+
+QColor CheckLight::VerdictColour(cart::Verdict verdict) {
     // From dark to bright: red, grey, amber, green, so that the four also differ
     // to an eye that tells no red from green.
-    switch (verdict_) {
+    switch (verdict) {
     case cart::Verdict::WillNotStart:
         return {0xa0, 0x00, 0x00};
     case cart::Verdict::NoCart:
@@ -62,4 +69,14 @@ void CheckLight::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(glow);
     painter.drawEllipse(lens);
+}
+
+void CheckLight::mousePressEvent(QMouseEvent* event) {
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void CheckLight::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit Clicked();
+    }
 }

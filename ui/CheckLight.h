@@ -16,9 +16,16 @@ class CheckLight : public QWidget {
     void Show(const cart::CartReport& report);
     // Grey, red, amber or green, each also of its own brightness.
     QColor Colour() const;
+    static QColor VerdictColour(cart::Verdict verdict);
+
+  signals:
+    void Clicked();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click opens the report: the press is taken, so that the release comes here.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     cart::Verdict verdict_ = cart::Verdict::NoCart;

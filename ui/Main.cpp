@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "BootLogo.h"
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CheckLight.h"
@@ -205,6 +206,9 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     }
     connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
             &QWidget::close);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_R, this), &QShortcut::activated, this,
+            &TMainForm::ReportRequested);
+    connect(Light1, &CheckLight::Clicked, this, &TMainForm::ReportRequested);
 }
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {
@@ -219,7 +223,9 @@ void TMainForm::RunHandler(const std::function<void()>& handler) {
         failure = QString::fromStdString(raised.what());
     }
     // Failed or not: what a handler did before it failed stays done.
-    Light1->Show(cart::CheckCart(cart_));
+    const cart::CartReport report = cart::CheckCart(cart_);
+    Light1->Show(report);
+    emit CartChecked(cart_, report);
     if (failure) {
         showFailure_(*failure, errorCode);
     }
@@ -242,6 +248,13 @@ void TMainForm::Button2Click() {
 
 void TMainForm::Button3Click() {
     cart::CalcValues(cart_, *this);
+}
+
+void TMainForm::MendBootLogo() {
+    RunHandler([this] {
+        cart::MendLogo(cart_.CartImage);
+        cart::CalcValues(cart_, *this);
+    });
 }
 
 void TMainForm::Button4Click() {

@@ -2,6 +2,7 @@
 
 #include "CartFields.h"
 #include "CartImage.h"
+#include "CartReport.h"
 
 #include <QWidget>
 
@@ -37,8 +38,14 @@ class TMainForm : public QWidget, public cart::CartFields {
     // relative path from the current folder; a failure shows its box.
     void OpenCart(const QString& path);
 
+    // Writes the console's boot logo into the cart, then runs what "Calc" runs.
+    void MendBootLogo();
+
   signals:
     void InfoRequested();
+    void ReportRequested();
+    // After every action, with the cart as it stands and its report.
+    void CartChecked(const cart::CartState& cart, const cart::CartReport& report);
 
   private:
     void Button1Click();

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads the running Romwick through AT-SPI, as a screen reader would, and
 drives it through the same interface: the windows' roles and names, the
-captions and what they label, the check light, and what takes the focus.
+captions and what they label, the check light, the report window, and what
+takes the focus.
 
 Run by AccessibilityE2E.sh, which starts the buses and the program. Each check
 prints PASS or FAIL with its name; the exit status is 1 when any failed.
@@ -10,6 +11,7 @@ prints PASS or FAIL with its name; the exit status is 1 when any failed.
 
 import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -23,6 +25,7 @@ DEADLINE = 5.0
 
 MAIN_TITLE = "Romwick"
 INFO_TITLE = "Romwick : Info"
+REPORT_TITLE = "Romwick : Report"
 EDITS = ["Filename", "Cart Name", "Cart Type (128 = CGB)", "SGB Type (3 = SGB, 0 = GB)",
          "Checksum", "Complement"]
 # Qt reports a line edit as text; other toolkits say entry.
@@ -47,21 +50,24 @@ LIGHT_NAMES = [NO_CART, WILL_NOT_START, STARTS_WITH_WARNINGS, STARTS]
 LOGO = bytes.fromhex("CE ED 66 66 CC 0D 00 0B 03 73 00 83 00 0C 00 0D 00 08 11 1F 88 89 00 0E"
                      "DC CC 6E E6 DD DD D9 99 BB BB 67 63 6E 0E EC CC DD DC 99 9F BB B9 33 3E")
 LOGO_AT = 0x104
+WRONG_LOGO_AT = 0x110
 TITLE_AT = 0x134
 ROM_SIZE_AT = 0x148
 COMPLEMENT_AT = 0x14D
 CART_SIZE = 32768
 
 
-def MakeCart(path):
-    """Writes the test cart; returns the header complement that Calc must give it."""
+def MakeCart(path, complement_off_by=1, logo_byte_flips=0):
+    """Writes the test cart; returns the header complement that Calc must give it.
+    logo_byte_flips changes bits of the logo's byte at 272 ($0110)."""
     cart = bytearray(CART_SIZE)
     cart[LOGO_AT:LOGO_AT + len(LOGO)] = LOGO
+    cart[WRONG_LOGO_AT] ^= logo_byte_flips
     title = b"A11Y CHECK"
     cart[TITLE_AT:TITLE_AT + len(title)] = title
     cart[ROM_SIZE_AT] = 0
     right = (0 - sum(cart[TITLE_AT:COMPLEMENT_AT]) - 25) % 256
-    cart[COMPLEMENT_AT] = (right + 1) % 256
+    cart[COMPLEMENT_AT] = (right + complement_off_by) % 256
     with open(path, "wb") as file:
         file.write(cart)
     return right
@@ -329,6 +335,69 @@ def CheckLight(report, app, window, edits, buttons, cart_dir):
                      "its description is empty")
 
 
+def Key(window_title, key):
+    """Gives the keyboard to the program's window of that title and presses key
+    there, as a user does; there is no window manager to give the focus."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{window_title}$"],
+                           capture_output=True, text=True).stdout.split()
+    if not found:
+        return False
+    typed = subprocess.run(["xdotool", "windowfocus", "--sync", found[0], "key", key])
+    return typed.returncode == 0
+
+
+def CheckReportWindow(report, app, main_window, buttons, cart_dir):
+    path = os.path.join(cart_dir, "wrong logo.gb")
+    MakeCart(path, complement_off_by=0, logo_byte_flips=0x21)
+    if buttons["Load Cart"] is None or not LoadThroughTheOpenDialog(report, app,
+                                                                    buttons["Load Cart"], path):
+        return
+    CheckLightIs(report, main_window, [WILL_NOT_START], "after a wrong logo")
+    if not report.Check("Ctrl+R can be pressed on the main window", Key(MAIN_TITLE, "ctrl+r"),
+                        "xdotool found no main window or failed"):
+        return
+    window = Poll(lambda: ShownWindow(app, REPORT_TITLE))
+    if not report.Check(f"Ctrl+R shows a window named {REPORT_TITLE!r}", window is not None,
+                        f"windows seen: {[w.name for w in Children(app)]}"):
+        return
+    report.Check("report window is a frame or a dialog",
+                 window.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG),
+                 f"its role is {window.getRoleName()!r}")
+    logo = Poll(lambda: Find(window, (pyatspi.ROLE_IMAGE,), "Boot logo: wrong"))
+    images = [node.name for node in Descendants(window) if node.getRole() == pyatspi.ROLE_IMAGE]
+    if report.Check("the logo picture is an image named 'Boot logo: wrong'", logo is not None,
+                    f"images seen: {images}"):
+        expected = "First differs at 272 ($0110); 2 of 384 pixels wrong."
+        report.Check("the logo picture's description says where and how many",
+                      logo.description == expected, f"it reads {logo.description!r}")
+    findings = Find(window, EDIT_ROLES, "Findings")
+    if report.Check("the findings are a text named 'Findings'", findings is not None,
+                    "not found"):
+        text = TextOf(findings) or ""
+        report.Check("the findings text reads the wrong logo first",
+                     text.startswith("Boot logo: wrong at 272 ($0110)"), f"it reads {text[:60]!r}")
+    copy = Find(window, (pyatspi.ROLE_PUSH_BUTTON,), "Copy")
+    report.Check("the report window has a 'Copy' button", copy is not None, "not found")
+    mend = Find(window, (pyatspi.ROLE_PUSH_BUTTON,), "Mend boot logo")
+    if not report.Check("the report window has a 'Mend boot logo' button", mend is not None,
+                        "not found"):
+        return
+    report.Check("'Mend boot logo' is enabled while the logo is wrong",
+                 Has(mend, pyatspi.STATE_SENSITIVE), "it is not sensitive")
+    if not report.Check("'Mend boot logo' can be pressed", Press(mend), "it has no press action"):
+        return
+    mended = Poll(lambda: Find(window, (pyatspi.ROLE_IMAGE,), "Boot logo: right"))
+    images = [node.name for node in Descendants(window) if node.getRole() == pyatspi.ROLE_IMAGE]
+    report.Check("after the mend the logo picture is named 'Boot logo: right'",
+                 mended is not None, f"images seen: {images}")
+    report.Check("after the mend 'Mend boot logo' is disabled",
+                 Poll(lambda: not Has(mend, pyatspi.STATE_SENSITIVE)), "it is still sensitive")
+    CheckLightIs(report, main_window, [STARTS], "after the mend")
+    report.Check("Escape closes the report window",
+                 Key(REPORT_TITLE, "Escape") and
+                 Poll(lambda: ShownWindow(app, REPORT_TITLE) is None), "it is still shown")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--pid", type=int, help="the program's process id (else found by name)")
@@ -353,6 +422,7 @@ def main():
     CheckCaptions(report, main_window, edits)
     with tempfile.TemporaryDirectory() as cart_dir:
         CheckLight(report, app, main_window, edits, buttons, cart_dir)
+        CheckReportWindow(report, app, main_window, buttons, cart_dir)
     # Last, as the info window covers much of the main one.
     CheckInfoWindow(report, app, buttons)
     if args.dump:

@@ -3,7 +3,9 @@
 #include "CartImage.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace cart {
 
@@ -16,5 +18,20 @@ inline constexpr std::array<std::uint8_t, LogoLength> ConsoleLogo = {
 
 // Writes the console's logo into the image; the check values are left as they are.
 void MendLogo(Image& image);
+
+// The picture the boot code draws from the logo bytes: 48 x 8 pixels, true for a
+// dark one, row by row from the top, each row from the left.
+inline constexpr std::size_t LogoWidth = 48;
+inline constexpr std::size_t LogoHeight = 8;
+using LogoPixels = std::array<std::array<bool, LogoWidth>, LogoHeight>;
+
+struct LogoPicture {
+    LogoPixels pixels; // the cart's logo as the console draws it
+    LogoPixels wrong;  // where it differs from the console's own logo
+    std::size_t wrongCount = 0;
+    // The cart offset of the first byte that differs, if one does.
+    std::optional<std::size_t> firstWrongOffset;
+};
+LogoPicture DrawLogo(const Image& image);
 
 } // namespace cart

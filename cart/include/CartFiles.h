@@ -20,11 +20,15 @@ std::uint16_t GetCheckSum(const CartFields& fields);
 using AskDestination = std::function<std::optional<std::string>()>;
 
 // Computes the check values, then writes the image followed by the tail of the
-// file named in CartFileName to the destination that askDestination gives.
+// file named in CartFileName to the destination that askDestination gives. The
+// checksum written is that of the bytes written, also where that tail is not the
+// one loaded; once saved, cart and the CheckSum field describe the file saved.
 void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination);
 
 // Writes the image as it stands, then the bytes of the file at sourcePath after
-// its first block, to destination, in the ways and by the rules of SaveCart.
+// its first block, to destination, in the ways and by the rules of SaveCart: a
+// checksum right for cart is written right for the bytes written, a wrong one as
+// it stands.
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination);
 
 } // namespace cart

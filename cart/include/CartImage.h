@@ -12,7 +12,8 @@ namespace cart {
 inline constexpr std::size_t ImageSize = 32768;
 using Image = std::array<std::uint8_t, ImageSize>;
 
-// The cart header inside the first bank.
+// The cart header inside the first bank, from the entry point to HeaderEnd.
+inline constexpr std::size_t HeaderOffset = 0x100;
 // The boot logo, which the console compares against its own before it starts a cart.
 inline constexpr std::size_t LogoOffset = 0x104;
 inline constexpr std::size_t LogoLength = 48;
@@ -34,15 +35,21 @@ inline constexpr std::size_t VersionOffset = 0x14C;
 inline constexpr std::size_t ComplementOffset = 0x14D;
 // Global checksum, big-endian: high byte first.
 inline constexpr std::size_t CheckSumOffset = 0x14E;
+inline constexpr std::size_t CheckSumLength = 2;
+// Just past the header: a shorter file can't carry all of it.
+inline constexpr std::size_t HeaderEnd = CheckSumOffset + CheckSumLength;
 
 using TitleBytes = std::array<std::uint8_t, TitleLength>;
 
 // The one cart the program holds: its first block, the sum of the rest and the
-// length of the whole file (0 while nothing is loaded).
+// length of the whole file (0 while nothing is loaded). After a save, they
+// describe the file as saved.
 struct CartState {
     Image CartImage{};
     std::uint16_t RestSum = 0;
     std::uint64_t FileLength = 0;
+    // Whether a file's first block is in the image, also that of an empty file.
+    bool CartLoaded = false;
 };
 
 // Texts are UTF-8; title bytes map one to one onto the characters U+0001..U+00FF.

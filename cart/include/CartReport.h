@@ -24,6 +24,8 @@ struct CartReport {
     Verdict verdict;
     // Boot logo, header complement, global checksum, SGB, ROM size, then the cart
     // type, mapper, RAM size, destination and version; none while no cart is loaded.
+    // A file shorter than the header gets its length first, and only the findings
+    // whose bytes it has.
     std::vector<Finding> findings;
 };
 CartReport CheckCart(const CartState& cart);

@@ -15,6 +15,9 @@ std::uint16_t SumBytes(std::span<const std::uint8_t> bytes);
 std::uint8_t HeaderComplement(const Image& image);
 // The 16-bit sum of the whole cart but the two checksum bytes.
 std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum);
+// The same for a file of fileLength bytes that begins with image: only the
+// image's bytes that such a file holds count.
+std::uint16_t FileCheckSum(const Image& image, std::uint64_t fileLength, std::uint16_t restSum);
 
 // Stores a correct complement, then a correct checksum, in the image.
 void StoreCheckValues(CartState& cart);

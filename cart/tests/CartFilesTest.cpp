@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <grp.h>
 #include <map>
 #include <optional>
+#include <pwd.h>
+#include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace cart {
@@ -312,8 +319,10 @@ TEST_F(CartFilesTest, ACartInAReadOnlyFolderLoadsButIsNotSavedThere) {
     const std::string source = folder + "/cart.gb";
     WriteFile(source, testing::MakeCart(40000));
     const Bytes original = ReadFile(source);
-    // The cart itself may be written; the folder, where a save onto it must go, not.
+    // The cart itself, the saver's own, may be written; the folder, where a save
+    // onto it must go, not.
     ASSERT_EQ(::chmod(source.c_str(), 0666), 0);
+    testing::GiveToPlainUser(source);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 
     testing::AsPlainUser plainUser;
@@ -344,8 +353,55 @@ struct DestinationCase {
     std::vector<std::string> patched;
     std::optional<mode_t> mode; // of the answer afterwards
     bool asPlainUser = false;
-    bool rootOnly = false; // needs a file that belongs to someone else
+    bool rootOnly = false;    // needs a file that belongs to someone else
+    bool inTestGroup = false; // the plain user is a member of TestGroup()
+    // What else must hold after the save, of the answer.
+    void (*check)(const std::string& answer) = nullptr;
 };
+
+// Ids that no account has, for a group and a third user that the tests make
+// up; files may belong to them all the same.
+template <typename Lookup> unsigned FreeId(Lookup taken) {
+    unsigned id = 61000;
+    while (taken(id)) {
+        ++id;
+    }
+    return id;
+}
+gid_t TestGroup() {
+    static const gid_t group = FreeId([](unsigned id) { return ::getgrgid(id) != nullptr; });
+    return group;
+}
+uid_t OtherUser() {
+    static const uid_t user = FreeId([](unsigned id) { return ::getpwuid(id) != nullptr; });
+    return user;
+}
+
+void SetOwner(const std::string& path, uid_t owner, gid_t group) {
+    ASSERT_EQ(::lchown(path.c_str(), owner, group), 0) << path;
+}
+
+// 81 letters of three bytes and an ending: the longest name Linux allows.
+const std::string LongName = [] {
+    std::string name;
+    for (int i = 0; i < 81; ++i) {
+        name += "\xE6\xBC\xA2";
+    }
+    return name + "-romwick.gbc";
+}();
+
+// A sticky folder that everyone may write, as the system's temporary folder is.
+void MakeSharedFolder(const testing::TempDir& dir) {
+    ASSERT_EQ(::mkdir(dir.Path("share").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.Path("share").c_str(), 01777), 0);
+}
+
+// Binds from onto the file onto, or skips the test where it can't.
+void BindMount(const std::string& from, const std::string& onto) {
+    if (::mount(from.c_str(), onto.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
+    }
+}
 
 void PrintTo(const DestinationCase& c, std::ostream* os) {
     *os << c.name;
@@ -360,8 +416,26 @@ void WriteOld(const std::string& path, mode_t mode) {
 struct Entry {
     bool link = false;
     uid_t owner = 0;
-    Bytes bytes; // of a regular file
+    gid_t group = 0;
+    mode_t mode = 0;
+    Bytes bytes;                                   // of a regular file
+    std::map<std::string, std::string> attributes; // of a regular file; an ACL is one
 };
+
+std::map<std::string, std::string> AttributesOf(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    std::string names(65536, '\0');
+    const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+    EXPECT_GE(length, 0) << path;
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+        std::string value(65536, '\0');
+        const ssize_t size = ::getxattr(path.c_str(), &names[at], value.data(), value.size());
+        EXPECT_GE(size, 0) << path;
+        value.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+        attributes[&names[at]] = value;
+    }
+    return attributes;
+}
 
 // Everything below root, by name relative to it, links not followed.
 std::map<std::string, Entry> Listing(const fs::path& root) {
@@ -372,8 +446,11 @@ std::map<std::string, Entry> Listing(const fs::path& root) {
         Entry& entry = entries[item.path().lexically_relative(root).string()];
         entry.link = S_ISLNK(status.st_mode);
         entry.owner = status.st_uid;
+        entry.group = status.st_gid;
+        entry.mode = status.st_mode & 07777;
         if (S_ISREG(status.st_mode)) {
             entry.bytes = ReadFile(item.path().string());
+            entry.attributes = AttributesOf(item.path().string());
         }
     }
     return entries;
@@ -383,6 +460,16 @@ class SaveDestination : public CartFilesTest,
                         public ::testing::WithParamInterface<DestinationCase> {
   protected:
     void TearDown() override {
+        // Mounts first, so that the folder can be removed at all.
+        std::ifstream mounts("/proc/self/mountinfo");
+        for (std::string line; std::getline(mounts, line);) {
+            std::istringstream fields(line);
+            std::string id, parent, device, root, point;
+            fields >> id >> parent >> device >> root >> point;
+            if (point.starts_with(dir.Root().string() + "/")) {
+                EXPECT_EQ(::umount2(point.c_str(), MNT_DETACH), 0) << point;
+            }
+        }
         // So that the folder can be removed by a user who is not root.
         for (const auto& item : fs::recursive_directory_iterator(dir.Root())) {
             if (item.is_directory()) {
@@ -399,6 +486,9 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
     }
     const std::string source = MakeCartFile("source.gb", 40000);
     c.prepare(dir);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
     const std::string answer = c.answer[0] == '/' ? c.answer : dir.Path(c.answer);
     LoadValues(cart, fields, source);
     fields.SetText(Field::CartName, "DESTINED");
@@ -407,10 +497,14 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
 
     std::optional<testing::AsPlainUser> plainUser;
     if (c.asPlainUser) {
-        plainUser.emplace();
+        plainUser.emplace(c.inTestGroup ? std::vector<gid_t>{TestGroup()} : std::vector<gid_t>{});
     }
-    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(answer)); }),
-              c.message.empty() ? "no failure" : c.message);
+    // "%s" in a message stands for the answer.
+    std::string message = c.message.empty() ? "no failure" : c.message;
+    if (const std::size_t at = message.find("%s"); at != std::string::npos) {
+        message.replace(at, 2, answer);
+    }
+    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(answer)); }), message);
     plainUser.reset();
 
     EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a file was left open";
@@ -431,6 +525,9 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
         const Entry& old = before.at(name);
         EXPECT_EQ(entry.link, old.link);
         EXPECT_EQ(entry.owner, old.owner);
+        EXPECT_EQ(entry.group, old.group);
+        EXPECT_EQ(entry.mode, old.mode) << std::oct << entry.mode << " was " << old.mode;
+        EXPECT_EQ(entry.attributes, old.attributes);
         if (!isPatched(name)) {
             EXPECT_TRUE(entry.bytes == old.bytes) << "changed";
         }
@@ -443,6 +540,9 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
     }
     if (c.mode) {
         EXPECT_EQ(fs::status(answer).permissions(), fs::perms(*c.mode));
+    }
+    if (c.check) {
+        c.check(answer);
     }
 }
 
@@ -517,6 +617,185 @@ INSTANTIATE_TEST_SUITE_P(
                         {"old.gb"},
                         0666,
                         true,
+                        true},
+        // A new file would be of the saver's group; one the saver is in is given to it.
+        DestinationCase{"GroupOfTheSaver",
+                        [](const auto& dir) {
+                            WriteOld(dir.Path("old.gb"), 0660);
+                            SetOwner(dir.Path("old.gb"), 65534, TestGroup());
+                        },
+                        "old.gb",
+                        "",
+                        {"old.gb"},
+                        0660,
+                        true,
+                        true,
+                        true},
+        // One the saver is not in, only a write in place keeps.
+        DestinationCase{"GroupTheSaverIsNotIn",
+                        [](const auto& dir) {
+                            WriteOld(dir.Path("old.gb"), 0660);
+                            SetOwner(dir.Path("old.gb"), 65534, TestGroup());
+                        },
+                        "old.gb",
+                        "",
+                        {"old.gb"},
+                        0660,
+                        true,
+                        true},
+        DestinationCase{"SetGroupId",
+                        [](const auto& dir) {
+                            WriteOld(dir.Path("old.gb"), 0660);
+                            SetOwner(dir.Path("old.gb"), 65534, TestGroup());
+                            ASSERT_EQ(::chmod(dir.Path("old.gb").c_str(), 02770), 0);
+                        },
+                        "old.gb",
+                        "",
+                        {"old.gb"},
+                        02770,
+                        true,
+                        true,
+                        true},
+        DestinationCase{"AclAndUserAttribute",
+                        [](const auto& dir) {
+                            const std::string old = dir.Path("old.gb");
+                            WriteOld(old, 0640);
+                            testing::GiveToPlainUser(old);
+                            ASSERT_EQ(::setxattr(old.c_str(), "user.romwick", "kept", 4, 0), 0);
+                            const std::string acl = "setfacl -m u:" + std::to_string(OtherUser()) +
+                                                    ":rw,g::r -- '" + old + "'";
+                            ASSERT_EQ(std::system(acl.c_str()), 0) << acl;
+                        },
+                        "old.gb",
+                        "",
+                        {"old.gb"},
+                        {},
+                        true,
+                        true},
+        // The new file gets no ACL of the folder's that the old file lacked.
+        DestinationCase{"FolderWithDefaultAcl",
+                        [](const auto& dir) {
+                            ASSERT_EQ(::mkdir(dir.Path("acl").c_str(), 0755), 0);
+                            WriteOld(dir.Path("acl/old.gb"), 0640);
+                            const std::string acl =
+                                "setfacl -d -m u:" + std::to_string(OtherUser()) + ":rw -- '" +
+                                dir.Path("acl") + "'";
+                            ASSERT_EQ(std::system(acl.c_str()), 0) << acl;
+                        },
+                        "acl/old.gb",
+                        "",
+                        {"acl/old.gb"},
+                        0640},
+        // Root saving a plain user's loaded cart leaves it hers, and hers to open.
+        DestinationCase{"AnotherUsersLoadedCartSavedByRoot",
+                        [](const auto& dir) {
+                            ASSERT_EQ(::chmod(dir.Path("source.gb").c_str(), 0600), 0);
+                            testing::GiveToPlainUser(dir.Path("source.gb"));
+                        },
+                        "source.gb",
+                        "",
+                        {"source.gb"},
+                        0600,
+                        false,
+                        true,
+                        false,
+                        [](const std::string& answer) {
+                            testing::AsPlainUser owner;
+                            EXPECT_NO_THROW(ReadFile(answer));
+                        }},
+        // A plain user's save onto root's cart can only write it in place.
+        DestinationCase{
+            "AnotherUsersLoadedCart",
+            [](const auto& dir) { ASSERT_EQ(::chmod(dir.Path("source.gb").c_str(), 0666), 0); },
+            "source.gb",
+            "",
+            {"source.gb"},
+            0666,
+            true,
+            true},
+        DestinationCase{"LongestNameOverAFile",
+                        [](const auto& dir) { WriteOld(dir.Path(LongName), 0640); },
+                        LongName,
+                        "",
+                        {LongName},
+                        0640},
+        DestinationCase{"LongestNameNew", [](const auto&) {}, LongName, "", {LongName}, CreateMode},
+        // Another user's files under names a save might use, one of them a link
+        // to the saver's own cart, neither followed nor in the way.
+        DestinationCase{"PlantedTempNamesInASharedFolder",
+                        [](const auto& dir) {
+                            MakeSharedFolder(dir);
+                            WriteOld(dir.Path("share/cart.gb"), 0644);
+                            testing::GiveToPlainUser(dir.Path("share/cart.gb"));
+                            WriteOld(dir.Path("victim.gb"), 0644);
+                            testing::GiveToPlainUser(dir.Path("victim.gb"));
+                            const std::string planted = dir.Path("share/.cart.gb.romwick-save");
+                            WriteOld(planted, 0644);
+                            SetOwner(planted, OtherUser(), OtherUser());
+                            const std::string link = dir.Path("share/.cart.gb.AAAAAA.romwick-save");
+                            ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
+                            SetOwner(link, OtherUser(), OtherUser());
+                        },
+                        "share/cart.gb",
+                        "",
+                        {"share/cart.gb"},
+                        0644,
+                        true,
+                        true},
+        DestinationCase{"AnotherUsersLinkInASharedFolder",
+                        [](const auto& dir) {
+                            MakeSharedFolder(dir);
+                            WriteOld(dir.Path("victim.gb"), 0644);
+                            testing::GiveToPlainUser(dir.Path("victim.gb"));
+                            const std::string link = dir.Path("share/cart.gb");
+                            ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
+                            SetOwner(link, OtherUser(), OtherUser());
+                        },
+                        "share/cart.gb",
+                        "'%s' is a link that another user made in a shared folder, and is not "
+                        "followed",
+                        {},
+                        {},
+                        true,
+                        true},
+        DestinationCase{"OwnLinkInASharedFolder",
+                        [](const auto& dir) {
+                            MakeSharedFolder(dir);
+                            WriteOld(dir.Path("victim.gb"), 0644);
+                            testing::GiveToPlainUser(dir.Path("victim.gb"));
+                            const std::string link = dir.Path("share/cart.gb");
+                            ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
+                            testing::GiveToPlainUser(link);
+                        },
+                        "share/cart.gb",
+                        "",
+                        {"victim.gb"},
+                        0644,
+                        true,
+                        true},
+        // No rename can replace a mount point: the cart is written into it.
+        DestinationCase{"BindMountedFile",
+                        [](const auto& dir) {
+                            WriteOld(dir.Path("old.gb"), 0640);
+                            WriteOld(dir.Path("bound.gb"), 0604);
+                            BindMount(dir.Path("bound.gb"), dir.Path("old.gb"));
+                        },
+                        "old.gb",
+                        "",
+                        {"old.gb", "bound.gb"},
+                        0604,
+                        false,
+                        true},
+        DestinationCase{"BindMountedLoadedCart",
+                        [](const auto& dir) {
+                            testing::WriteFile(dir.Path("bound.gb"), testing::MakeCart(40000, 3));
+                            BindMount(dir.Path("bound.gb"), dir.Path("source.gb"));
+                        },
+                        "source.gb",
+                        "'%s' is a mount point, which the loaded cart can't be saved onto",
+                        {},
+                        {},
+                        false,
                         true},
         DestinationCase{"FullDevice", [](const auto&) {}, "/dev/full", "I/O error 28", {}, {}},
         DestinationCase{

@@ -22,6 +22,7 @@ CartState Loaded(const Bytes& bytes) {
         cart.RestSum = static_cast<std::uint16_t>(cart.RestSum + bytes[i]);
     }
     cart.FileLength = bytes.size();
+    cart.CartLoaded = true;
     return cart;
 }
 
@@ -103,7 +104,9 @@ constexpr Verdict NoStart = Verdict::WillNotStart;
 INSTANTIATE_TEST_SUITE_P(
     Findings, Report,
     ::testing::Values(
-        Case("EmptyFile", 0, {}, false, Note, Verdict::NoCart, ""),
+        Case("EmptyFile", 0, {}, false, Stops, NoStart,
+             "File: 0 ($0) bytes, lacks header bytes 256 ($0100) to 335 ($014F): the console "
+             "stops."),
         Case("LogoRight", 32768, {}, false, Note, Starts, "Boot logo: right."),
         Case("LogoWrongInTheFirstHalf", 32768, {{Logo + 3, 0}}, true, Stops, NoStart,
              "Boot logo: wrong at 263 ($0107): both consoles stop at start."),
@@ -194,6 +197,12 @@ TEST(CheckCart, ReadsAsAWholeReportInItsOrder) {
                          "Version: 2 ($02).",
                      }));
     EXPECT_EQ(VerdictText(report.verdict), "Starts on the console");
+}
+
+TEST(CheckCart, FindsNothingBeforeALoad) {
+    const CartReport report = CheckCart(CartState{});
+    EXPECT_EQ(report.verdict, Verdict::NoCart);
+    EXPECT_TRUE(report.findings.empty());
 }
 
 TEST(CheckCart, NamesEachVerdict) {

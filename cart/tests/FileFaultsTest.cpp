@@ -3,13 +3,18 @@
 
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CheckValues.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace cart {
 namespace {
@@ -21,15 +26,32 @@ using testing::ReadFile;
 
 enum class Fault { None, Error, Interrupt, Short };
 
+// What the OS answers every time, so that a save goes another of its ways.
+enum class Quirk {
+    None,
+    // The file system can't make an unnamed file.
+    NoUnnamedFiles,
+    // This user may not set the attributes of a file.
+    NoAttributes,
+    // The destination is a mount point, which no rename can replace.
+    MountPoint,
+};
+
 // Passes every call on to the OS but the one at a given place in the sequence.
 class FaultyFiles : public OsFiles {
   public:
-    FaultyFiles(std::size_t at, Fault fault, int error) : at_(at), fault_(fault), error_(error) {}
+    FaultyFiles(std::size_t at, Fault fault, int error, Quirk quirk)
+        : at_(at), fault_(fault), error_(error), quirk_(quirk) {}
 
     const std::vector<std::string>& Trace() const { return trace_; }
 
     int Open(const char* path, int flags, mode_t mode) override {
-        return Hit("open") ? Fail() : OsFiles::Open(path, flags, mode);
+        if (Hit("open")) {
+            return Fail();
+        }
+        return quirk_ == Quirk::NoUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE
+                   ? Refuse(EOPNOTSUPP)
+                   : OsFiles::Open(path, flags, mode);
     }
     ssize_t Read(int fd, void* buffer, size_t count) override {
         if (Hit("read")) {
@@ -43,6 +65,13 @@ class FaultyFiles : public OsFiles {
         }
         return OsFiles::Write(fd, bytes, count);
     }
+    ssize_t WriteAt(int fd, const void* bytes, size_t count, off_t offset) override {
+        if (Hit("pwrite")) {
+            return fault_ == Fault::Short ? OsFiles::WriteAt(fd, bytes, (count + 1) / 2, offset)
+                                          : Fail();
+        }
+        return OsFiles::WriteAt(fd, bytes, count, offset);
+    }
     int Close(int fd) override {
         // Linux frees the descriptor whatever close returns.
         const int result = OsFiles::Close(fd);
@@ -55,8 +84,33 @@ class FaultyFiles : public OsFiles {
     int SetMode(int fd, mode_t mode) override {
         return Hit("fchmod") ? Fail() : OsFiles::SetMode(fd, mode);
     }
+    int SetOwner(int fd, uid_t owner, gid_t group) override {
+        return Hit("fchown") ? Fail() : OsFiles::SetOwner(fd, owner, group);
+    }
+    ssize_t ListAttributes(int fd, char* names, size_t size) override {
+        return Hit("flistxattr") ? Fail() : OsFiles::ListAttributes(fd, names, size);
+    }
+    ssize_t GetAttribute(int fd, const char* name, void* value, size_t size) override {
+        return Hit("fgetxattr") ? Fail() : OsFiles::GetAttribute(fd, name, value, size);
+    }
+    int SetAttribute(int fd, const char* name, const void* value, size_t size) override {
+        if (Hit("fsetxattr")) {
+            return Fail();
+        }
+        return quirk_ == Quirk::NoAttributes ? Refuse(EPERM)
+                                             : OsFiles::SetAttribute(fd, name, value, size);
+    }
+    int RemoveAttribute(int fd, const char* name) override {
+        return Hit("fremovexattr") ? Fail() : OsFiles::RemoveAttribute(fd, name);
+    }
+    int Link(int fd, const char* to) override {
+        return Hit("linkat") ? Fail() : OsFiles::Link(fd, to);
+    }
     int Rename(const char* from, const char* to) override {
-        return Hit("rename") ? Fail() : OsFiles::Rename(from, to);
+        if (Hit("rename")) {
+            return Fail();
+        }
+        return quirk_ == Quirk::MountPoint ? Refuse(EBUSY) : OsFiles::Rename(from, to);
     }
 
   private:
@@ -75,18 +129,55 @@ class FaultyFiles : public OsFiles {
         return -1;
     }
 
+    static int Refuse(int error) {
+        errno = error;
+        return -1;
+    }
+
     std::size_t at_;
     Fault fault_;
     int error_;
+    Quirk quirk_;
     std::vector<std::string> trace_;
 };
 
 // Only reads and writes can be made short; a short answer elsewhere means nothing.
 bool CanBeShort(const std::string& call) {
-    return call == "read" || call == "write";
+    return call == "read" || call == "write" || call == "pwrite";
 }
 
-enum class Job { Load, SaveToNewFile, SaveOverOtherCart, SaveOntoSource };
+enum class Job {
+    Load,
+    SaveToNewFile,
+    SaveOverOtherCart,
+    SaveOntoSource,
+    // Over a plain user's cart with an attribute and an ACL, which the new file gets.
+    SaveOverCartWithAttributes,
+    // Over a cart with a second hard link: written in place.
+    SaveOverLinkedCart,
+    // Where the attributes can't be set: onto the source in place.
+    SaveOntoSourceInPlace,
+    // Where the file system makes no unnamed files: a named temporary file.
+    SaveOverOtherCartByName,
+    // Onto a mount point: the new cart copied into it.
+    SaveOverMountPoint,
+    // Filename names another cart than the one loaded, so that the save mends
+    // the checksum that it has written.
+    SaveFromOtherCart,
+};
+
+Quirk QuirkOf(Job job) {
+    switch (job) {
+    case Job::SaveOntoSourceInPlace:
+        return Quirk::NoAttributes;
+    case Job::SaveOverOtherCartByName:
+        return Quirk::NoUnnamedFiles;
+    case Job::SaveOverMountPoint:
+        return Quirk::MountPoint;
+    default:
+        return Quirk::None;
+    }
+}
 
 const char* JobName(Job job) {
     switch (job) {
@@ -98,6 +189,18 @@ const char* JobName(Job job) {
         return "SaveOverOtherCart";
     case Job::SaveOntoSource:
         return "SaveOntoSource";
+    case Job::SaveOverCartWithAttributes:
+        return "SaveOverCartWithAttributes";
+    case Job::SaveOverLinkedCart:
+        return "SaveOverLinkedCart";
+    case Job::SaveOntoSourceInPlace:
+        return "SaveOntoSourceInPlace";
+    case Job::SaveOverOtherCartByName:
+        return "SaveOverOtherCartByName";
+    case Job::SaveOverMountPoint:
+        return "SaveOverMountPoint";
+    case Job::SaveFromOtherCart:
+        return "SaveFromOtherCart";
     }
     return "";
 }
@@ -106,12 +209,42 @@ void PrintTo(Job job, std::ostream* os) {
     *os << JobName(job);
 }
 
+// A file's bytes and what a save must keep of it.
+struct FileState {
+    Bytes bytes;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    std::string attributes; // names and values, one after the other
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+    FileState state;
+    state.bytes = ReadFile(path);
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    state.owner = status.st_uid;
+    state.group = status.st_gid;
+    state.mode = status.st_mode & 07777;
+    std::string names(4096, '\0');
+    names.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(::listxattr(path.c_str(), names.data(), names.size()), 0)));
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        std::string value(4096, '\0');
+        value.resize(static_cast<std::size_t>(std::max<ssize_t>(
+            ::getxattr(path.c_str(), names.c_str() + at, value.data(), value.size()), 0)));
+        state.attributes += std::string(names.c_str() + at) + "=" + value + ";";
+    }
+    return state;
+}
+
 struct Outcome {
     std::string error;
     std::vector<std::string> trace;
     std::map<Field, std::string> fields;
     CartState cart;
-    std::map<std::string, Bytes> files; // every file in the folder, by name
+    std::map<std::string, FileState> files; // every file in the folder, by name
 };
 
 // Every run uses the same folder, emptied first, so that runs compare path for path.
@@ -137,16 +270,35 @@ std::string SourcePath(const Setup& setup) {
 void Prepare(Setup& setup, Job job) {
     testing::WriteFile(PreviousPath(setup), testing::MakeCart(40000, 1));
     testing::WriteFile(SourcePath(setup), testing::MakeCart(65536, 2));
+    const std::string previous = PreviousPath(setup);
+    switch (job) {
+    case Job::SaveOverCartWithAttributes:
+        testing::GiveToPlainUser(previous);
+        ASSERT_EQ(::setxattr(previous.c_str(), "user.romwick", "kept", 4, 0), 0);
+        ASSERT_EQ(std::system(("setfacl -m u:65534:rw -- '" + previous + "'").c_str()), 0);
+        break;
+    case Job::SaveOverLinkedCart:
+        ASSERT_EQ(::link(previous.c_str(), setup.dir.Path("twin.gb").c_str()), 0);
+        break;
+    case Job::SaveOntoSourceInPlace:
+        ASSERT_EQ(::setxattr(SourcePath(setup).c_str(), "user.romwick", "kept", 4, 0), 0);
+        break;
+    default:
+        break;
+    }
     LoadValues(setup.cart, setup.fields,
                job == Job::Load ? PreviousPath(setup) : SourcePath(setup));
     setup.fields.SetText(Field::CartName, "FAULTY");
+    if (job == Job::SaveFromOtherCart) {
+        setup.fields.SetText(Field::CartFileName, PreviousPath(setup));
+    }
 }
 
 void Capture(const Setup& setup, Outcome& outcome) {
     outcome.fields = setup.fields.All();
     outcome.cart = setup.cart;
     for (const auto& entry : fs::directory_iterator(setup.dir.Root())) {
-        outcome.files[entry.path().filename().string()] = ReadFile(entry.path().string());
+        outcome.files[entry.path().filename().string()] = StateOf(entry.path().string());
     }
 }
 
@@ -159,12 +311,22 @@ Outcome Prepared(const testing::TempDir& folder, Job job) {
     return outcome;
 }
 
+// What there is once the save's calc has run, before it opens any file.
+Outcome Calculated(const testing::TempDir& folder, Job job) {
+    Setup setup(folder);
+    Prepare(setup, job);
+    CalcValues(setup.cart, setup.fields);
+    Outcome outcome;
+    Capture(setup, outcome);
+    return outcome;
+}
+
 // Runs the job in a fresh folder with the given fault.
 Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fault, int error) {
     Setup setup(folder);
     Prepare(setup, job);
     const std::size_t openBefore = testing::OpenFileCount();
-    FaultyFiles files(at, fault, error);
+    FaultyFiles files(at, fault, error, QuirkOf(job));
     Outcome outcome;
     try {
         ScopedOsFiles installed(files);
@@ -176,10 +338,18 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
             SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path("saved.gb"); });
             break;
         case Job::SaveOverOtherCart:
+        case Job::SaveOverCartWithAttributes:
+        case Job::SaveOverLinkedCart:
+        case Job::SaveOverOtherCartByName:
+        case Job::SaveOverMountPoint:
             SaveCart(setup.cart, setup.fields, [&] { return PreviousPath(setup); });
             break;
         case Job::SaveOntoSource:
+        case Job::SaveOntoSourceInPlace:
             SaveCart(setup.cart, setup.fields, [&] { return SourcePath(setup); });
+            break;
+        case Job::SaveFromOtherCart:
+            SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path("saved.gb"); });
             break;
         }
     } catch (const CartError& e) {
@@ -189,6 +359,29 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
     outcome.trace = files.Trace();
     Capture(setup, outcome);
     return outcome;
+}
+
+bool WritesInPlace(Job job) {
+    return job == Job::SaveOverLinkedCart || job == Job::SaveOntoSourceInPlace ||
+           job == Job::SaveOverMountPoint;
+}
+
+// What a write in place that stopped part-way leaves: each byte the new
+// one's or the old one's, and the rest of what the file has as it was.
+bool IsPartlyWritten(const FileState& state, const FileState& old, const FileState& saved) {
+    if (state.owner != old.owner || state.group != old.group || state.mode != old.mode ||
+        state.attributes != old.attributes ||
+        state.bytes.size() > std::max(old.bytes.size(), saved.bytes.size())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < state.bytes.size(); ++i) {
+        const bool newByte = i < saved.bytes.size() && state.bytes[i] == saved.bytes[i];
+        const bool oldByte = i < old.bytes.size() && state.bytes[i] == old.bytes[i];
+        if (!newByte && !oldByte) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string MessageFor(int error) {
@@ -210,6 +403,12 @@ class FileFaults : public ::testing::TestWithParam<Job> {
         clean = RunJob(dir, GetParam(), 0, Fault::None, 0);
         ASSERT_EQ(clean.error, "");
         before = Prepared(dir, GetParam());
+        calculated = Calculated(dir, GetParam());
+        if (GetParam() == Job::SaveFromOtherCart) {
+            EXPECT_NE(std::find(clean.trace.begin(), clean.trace.end(), "pwrite"),
+                      clean.trace.end())
+                << "the checksum written was never mended";
+        }
     }
 
     // What each job must leave when the call at `at` failed.
@@ -230,19 +429,28 @@ class FileFaults : public ::testing::TestWithParam<Job> {
             EXPECT_EQ(failed.cart.FileLength, before.cart.FileLength);
             break;
         }
-        case Job::SaveToNewFile:
-        case Job::SaveOverOtherCart:
-        case Job::SaveOntoSource:
+        default:
+            // The cart as the calc left it, which the save takes on only once done.
+            EXPECT_EQ(failed.fields, calculated.fields);
+            EXPECT_EQ(failed.cart.CartImage, calculated.cart.CartImage);
+            EXPECT_EQ(failed.cart.RestSum, calculated.cart.RestSum);
+            EXPECT_EQ(failed.cart.FileLength, calculated.cart.FileLength);
             // Each file whole: as it was, or as the save leaves it; none added.
-            EXPECT_EQ(failed.fields, clean.fields);
-            for (const auto& [name, bytes] : failed.files) {
+            // Only a write in place may leave its destination partly written,
+            // yet with all that it had.
+            for (const auto& [name, state] : failed.files) {
                 const auto asIn = [&](const Outcome& o) {
-                    return o.files.count(name) && o.files.at(name) == bytes;
+                    return o.files.count(name) && o.files.at(name) == state;
                 };
-                EXPECT_TRUE(asIn(before) || asIn(clean))
+                if (asIn(before) || asIn(clean)) {
+                    continue;
+                }
+                EXPECT_TRUE(WritesInPlace(GetParam()) && before.files.count(name) &&
+                            clean.files.count(name) &&
+                            IsPartlyWritten(state, before.files.at(name), clean.files.at(name)))
                     << name << " is damaged, or a temporary file stayed behind";
             }
-            for (const auto& [name, bytes] : before.files) {
+            for (const auto& [name, state] : before.files) {
                 EXPECT_TRUE(failed.files.count(name)) << name << " is gone";
             }
             break;
@@ -252,6 +460,7 @@ class FileFaults : public ::testing::TestWithParam<Job> {
     testing::TempDir dir;
     Outcome clean;
     Outcome before;
+    Outcome calculated;
 };
 
 TEST_P(FileFaults, EveryFailingCallIsReportedAndLosesNothing) {
@@ -287,7 +496,10 @@ TEST_P(FileFaults, InterruptedAndShortCallsAreRetried) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FileFaults,
                          ::testing::Values(Job::Load, Job::SaveToNewFile, Job::SaveOverOtherCart,
-                                           Job::SaveOntoSource),
+                                           Job::SaveOntoSource, Job::SaveOverCartWithAttributes,
+                                           Job::SaveOverLinkedCart, Job::SaveOntoSourceInPlace,
+                                           Job::SaveOverOtherCartByName, Job::SaveOverMountPoint,
+                                           Job::SaveFromOtherCart),
                          [](const auto& info) { return JobName(info.param); });
 
 } // namespace

@@ -1,15 +1,19 @@
 // Kills saves at random moments, onto the cart's own file and over another
-// existing cart: afterwards the destination must always be one whole cart, the
-// one it held before the save or the one being saved.
+// existing cart, in each of the ways a save can go: afterwards the destination
+// must always be one whole cart, the one it held before the save or the one
+// being saved.
 
 #include "CartFiles.h"
+#include "OsFiles.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -24,11 +28,44 @@ using testing::Bytes;
 constexpr std::size_t CartSize = 64 << 20;
 constexpr int Kills = 60;
 
+// A file system that makes no unnamed files, so that saves go through a named one.
+class NoUnnamedFiles : public OsFiles {
+  public:
+    int Open(const char* path, int flags, mode_t mode) override {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return OsFiles::Open(path, flags, mode);
+    }
+};
+
+struct KillCase {
+    const char* name;
+    bool ontoSource;
+    // Saved by a plain user onto root's cart: written in place.
+    bool asPlainUser = false;
+    bool namedTemp = false;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Loads the source, retitles it and saves it to the destination, in a child process.
-pid_t StartSave(const std::string& source, const std::string& destination,
+pid_t StartSave(const KillCase& c, const std::string& source, const std::string& destination,
                 const std::string& title) {
     const pid_t child = ::fork();
     if (child == 0) {
+        NoUnnamedFiles noUnnamedFiles;
+        std::optional<ScopedOsFiles> installed;
+        if (c.namedTemp) {
+            installed.emplace(noUnnamedFiles);
+        }
+        std::optional<testing::AsPlainUser> plainUser;
+        if (c.asPlainUser) {
+            plainUser.emplace();
+        }
         CartState cart;
         testing::FakeFields fields;
         LoadValues(cart, fields, source);
@@ -45,21 +82,18 @@ bool Finish(pid_t child) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-struct KillCase {
-    const char* name;
-    bool ontoSource;
-};
-
-void PrintTo(const KillCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SaveKilled : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
     testing::TempDir dir;
     const std::string source = dir.Path("big cart.gb");
     testing::WriteFile(source, testing::MakeCart(CartSize));
+    if (GetParam().asPlainUser) {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "only root can make a cart that belongs to someone else";
+        }
+        fs::permissions(source, fs::perms(0666));
+    }
     const std::string destination = GetParam().ontoSource ? source : dir.Path("other cart.gb");
     // Over another cart, every kill starts from one that differs in every block,
     // so that a mix of the two would show wherever it lies.
@@ -70,10 +104,10 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
 
     // The two carts a save may leave, and how long one save takes.
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Finish(StartSave(source, destination, "KILLED A")));
+    ASSERT_TRUE(Finish(StartSave(GetParam(), source, destination, "KILLED A")));
     const auto saveTime = std::chrono::steady_clock::now() - started;
     const Bytes cartA = testing::ReadFile(destination);
-    ASSERT_TRUE(Finish(StartSave(source, destination, "KILLED B")));
+    ASSERT_TRUE(Finish(StartSave(GetParam(), source, destination, "KILLED B")));
     const Bytes cartB = testing::ReadFile(destination);
     ASSERT_NE(cartA, cartB);
 
@@ -89,7 +123,8 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
             held = other;
         }
         const Bytes& saving = i % 2 ? cartB : cartA;
-        const pid_t child = StartSave(source, destination, i % 2 ? "KILLED B" : "KILLED A");
+        const pid_t child =
+            StartSave(GetParam(), source, destination, i % 2 ? "KILLED B" : "KILLED A");
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(child, SIGKILL);
         killedBeforeTheEnd += !Finish(child);
@@ -102,7 +137,7 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
     EXPECT_EQ(damaged, 0);
     EXPECT_GT(killedBeforeTheEnd, Kills / 4) << "the kills should land during saves";
 
-    ASSERT_TRUE(Finish(StartSave(source, destination, "KILLED A")));
+    ASSERT_TRUE(Finish(StartSave(GetParam(), source, destination, "KILLED A")));
     EXPECT_EQ(testing::ReadFile(destination), cartA);
     const long files = GetParam().ontoSource ? 1 : 2;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Root()), fs::directory_iterator()), files)
@@ -111,7 +146,9 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
 
 INSTANTIATE_TEST_SUITE_P(Destinations, SaveKilled,
                          ::testing::Values(KillCase{"OntoSource", true},
-                                           KillCase{"OverOtherCart", false}),
+                                           KillCase{"OverOtherCart", false},
+                                           KillCase{"OntoAnotherUsersSource", true, true},
+                                           KillCase{"OverOtherCartByName", false, false, true}),
                          [](const auto& info) { return info.param.name; });
 
 } // namespace

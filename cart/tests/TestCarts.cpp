@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <grp.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -120,8 +121,16 @@ namespace {
 constexpr uid_t Nobody = 65534;
 } // namespace
 
-AsPlainUser::AsPlainUser() {
+AsPlainUser::AsPlainUser(const std::vector<gid_t>& groups) {
     if (::geteuid() == 0) {
+        if (!groups.empty()) {
+            groups_.resize(static_cast<std::size_t>(::getgroups(0, nullptr)));
+            if (::getgroups(static_cast<int>(groups_.size()), groups_.data()) < 0 ||
+                ::setgroups(groups.size(), groups.data()) != 0) {
+                throw std::runtime_error("setgroups failed");
+            }
+            groupsSet_ = true;
+        }
         if (::seteuid(Nobody) != 0) {
             throw std::runtime_error("seteuid failed");
         }
@@ -130,7 +139,8 @@ AsPlainUser::AsPlainUser() {
 }
 
 AsPlainUser::~AsPlainUser() {
-    if (dropped_ && ::seteuid(0) != 0) {
+    if (dropped_ &&
+        (::seteuid(0) != 0 || (groupsSet_ && ::setgroups(groups_.size(), groups_.data()) != 0))) {
         std::abort();
     }
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace cart::testing {
@@ -68,13 +69,16 @@ Bytes ReadFile(const std::string& path);
 // checks hold when the tests run as root.
 class AsPlainUser {
   public:
-    AsPlainUser();
+    // With groups, the plain user is a member of them (and of no other) too.
+    explicit AsPlainUser(const std::vector<gid_t>& groups = {});
     ~AsPlainUser();
     AsPlainUser(const AsPlainUser&) = delete;
     AsPlainUser& operator=(const AsPlainUser&) = delete;
 
   private:
     bool dropped_ = false;
+    bool groupsSet_ = false;
+    std::vector<gid_t> groups_; // root's, while others are set
 };
 // Makes the file AsPlainUser's own when the tests run as root, so that its
 // owner's permissions are the ones that count.

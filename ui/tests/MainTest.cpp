@@ -345,6 +345,9 @@ void TMainFormTest::anEditedFileNameCopiesThatFilesTail() {
     QVERIFY(std::equal(out.begin() + 32768, out.end(), tail.begin() + 32768));
     const Bytes loaded = cart::testing::ReadFile(dir->Path("loaded.gb"));
     QVERIFY(std::equal(out.begin() + 0x150, out.begin() + 32768, loaded.begin() + 0x150));
+    // With the checksum of the bytes written, which the field then shows.
+    QCOMPARE(cart::testing::StoredCheckSumOf(out), cart::testing::ConsoleCheckSum(out));
+    QCOMPARE(Edit("CheckSum")->text(), QString::number(cart::testing::StoredCheckSumOf(out)));
 }
 
 void TMainFormTest::cartNameRefusesASixteenthCharacter() {
@@ -477,8 +480,10 @@ void TMainFormTest::checkLightTipIsPlainText() {
     light.Show({cart::Verdict::StartsWithWarnings, {{cart::Severity::Warning, hostile}}});
     QTextDocument shown;
     shown.setHtml(light.toolTip());
-    QCOMPARE(shown.toPlainText(), QStringLiteral("Starts on the console, with warnings\n") +
-                                      QString::fromStdString(hostile));
+    QCOMPARE(shown.toPlainText(),
+             QStringLiteral("Starts on the console, with warnings\n") +
+                 QString::fromStdString(hostile) +
+                 QStringLiteral("\nClick the light or press Ctrl+R for the report."));
     QCOMPARE(light.accessibleDescription(), QString::fromStdString(hostile));
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CartReport.h"
+
+#include <QWidget>
+
+class BootLogoView;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpacerItem;
+class TMainForm;
+
+// The check light's report at length: the verdict, the boot logo as the console
+// draws it and the findings, following the main window's cart after every
+// action; its one action, mending the logo, is the main window's to run.
+class TReportForm : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TReportForm(TMainForm& mainForm);
+
+    void ShowCart(const cart::CartState& cart, const cart::CartReport& report);
+    // The verdict and the findings, one a line, as Copy puts them on the clipboard.
+    QString ReportText() const;
+
+  public slots:
+    // Shows the window, or brings it to the front when it is already shown.
+    void ShowInFront();
+
+  signals:
+    void MendRequested();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void Button1Click();
+    void Button2Click();
+
+    TMainForm& mainForm_;
+    cart::CartReport report_{cart::Verdict::NoCart, {}};
+    bool placed_ = false;
+
+    // Where the light's colour is painted beside the verdict: painted, not a
+    // control, so that a screen reader meets the verdict once.
+    QSpacerItem* verdictColour_;
+    QLabel* Label1;
+    BootLogoView* Logo1;
+    QLabel* Label2;
+    QPlainTextEdit* Memo1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+};
