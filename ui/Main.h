@@ -60,6 +60,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     FailureBox showFailure_;
     PathQuestion askPath_;
     cart::CartState cart_;
+    bool handlerRunning_ = false;
 
     CircuitBoard* Image1;
     QPushButton* Button1;

@@ -3,7 +3,7 @@
 # load a cart through the open dialog, retitle it, save it through the save
 # dialog, then make an action fail and carry on after the error box; check the
 # window's class against the desktop entry; then open a cart from the command line,
-# and leave the info window and the program by the keyboard; and read the app id that the program gives a Wayland compositor.
+# cancel a long load, and leave the info window and the program by the keyboard; and read the app id that the program gives a Wayland compositor.
 #   RomwickE2E.sh ROMWICK E2ECART DESKTOP_ENTRY
 # With ROMWICK_SCREENSHOT set, the main window after the load is saved there as a PNG.
 set -euo pipefail
@@ -126,6 +126,29 @@ wait_for "the main window with the cart" romwick_windows_are 1
 main=$(visible_romwick_windows | head -1)
 [ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "the title of the cart from the command line is not shown"
 [ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "the cart's path is not shown in full"
+
+# A long load shows its progress, keeps the window answering, and Cancel keeps
+# the cart that was loaded before.
+"$e2e_cart" make "$work/large.gb" 1048576
+truncate -s 4G "$work/large.gb"
+files_before=$(ls -a "$work")
+click 45 52
+answer_dialog Open "$work/large.gb"
+wait_for "the progress dialog" romwick_windows_are 2
+progress=$(visible_romwick_windows | grep -vx "$main" | head -1)
+import -window "$progress" "$work/progress-1.png"
+sleep 0.5
+import -window "$progress" "$work/progress-2.png"
+differing=$(compare -metric AE "$work/progress-1.png" "$work/progress-2.png" null: 2>&1 || true)
+[ "${differing%% *}" != 0 ] || fail "the progress dialog does not move on"
+rm "$work"/progress-*.png
+xdotool windowfocus --sync "$progress"
+xdotool key Escape
+wait_for "the progress dialog to close" romwick_windows_are 1
+kill -0 "$app" || fail "the program has gone after Cancel"
+[ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "Cancel did not keep the previous cart's path"
+[ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "Cancel did not keep the previous cart's title"
+[ "$(ls -a "$work")" = "$files_before" ] || fail "the cancelled load left files behind"
 
 # The info window by the keyboard alone: F1 opens it, Escape closes it, and
 # Ctrl+Q in it closes the program.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
@@ -58,6 +59,7 @@ class TMainFormTest : public QObject {
     void textDroppedOnAnEditStaysTheEdits();
     void shortcutsWorkFromEveryControl_data();
     void shortcutsWorkFromEveryControl();
+    void aSmallCartShowsNoProgress();
 
   private:
     QLineEdit* Edit(const char* name) { return form->findChild<QLineEdit*>(name); }
@@ -671,6 +673,31 @@ void TMainFormTest::shortcutsWorkFromEveryControl() {
     QVERIFY(failures.isEmpty());
     QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!form->isVisible());
+}
+
+// Counts the progress dialogs shown while it lives.
+class ProgressDialogsShown : public QObject {
+  public:
+    ProgressDialogsShown() { qApp->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count += event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched);
+        return false;
+    }
+};
+
+void TMainFormTest::aSmallCartShowsNoProgress() {
+    ProgressDialogsShown shown;
+    const std::string cart = MakeCartFile("cart.gb", 8 << 20);
+    answers = {QString::fromStdString(cart), QString::fromStdString(dir->Path("saved.gb"))};
+    Click("Button1");
+    Click("Button2");
+    QCOMPARE(asked, QStringList({"OpenDialog", "SaveDialog"}));
+    QCOMPARE(cart::testing::ReadFile(dir->Path("saved.gb")).size(), std::size_t(8 << 20));
+    QVERIFY(failures.isEmpty());
+    QCOMPARE(shown.count, 0);
 }
 
 QTEST_MAIN(TMainFormTest)
