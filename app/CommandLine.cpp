@@ -19,12 +19,14 @@ constexpr const char* Help =
     "  --version  print the version and exit\n"
     "  --         end the options, so that CART may begin with '-'\n"
     "\n"
-    "Qt's own options (-platform NAME, -style NAME, -session ID, -reverse, ...)\n"
-    "are given on to Qt.\n";
+    "Qt's own options (-platform NAME, -style NAME, -session ID, -reverse, ...),\n"
+    "with one dash or two, and -style=NAME, -stylesheet=FILE are given on to Qt.\n";
 
 struct QtOption {
     std::string_view name;
     bool takesValue;
+    // Whether Qt also reads the value joined on as NAME=VALUE.
+    bool joinable = false;
 };
 
 // The options that QApplication documents for every program, so that styles,
@@ -35,9 +37,24 @@ constexpr QtOption QtOptions[] = {
     {"-qwindowgeometry", true}, {"-qwindowicon", true},
     {"-qwindowtitle", true},    {"-session", true},
     {"-display", true},         {"-geometry", true},
-    {"-style", true},           {"-stylesheet", true},
+    {"-style", true, true},     {"-stylesheet", true, true},
     {"-reverse", false},        {"-widgetcount", false},
 };
+
+// Qt reads each of its options with one dash or two, and only -style and
+// -stylesheet with a joined value: any other NAME=VALUE it leaves unread.
+const QtOption* FindQtOption(std::string_view argument, bool& joined) {
+    const std::string_view name = argument.starts_with("--") ? argument.substr(1) : argument;
+    const std::size_t equals = name.find('=');
+    joined = equals != std::string_view::npos;
+    const auto* option =
+        std::find_if(std::begin(QtOptions), std::end(QtOptions),
+                     [&](const QtOption& o) { return o.name == name.substr(0, equals); });
+    if (option == std::end(QtOptions) || (joined && !option->joinable)) {
+        return nullptr;
+    }
+    return option;
+}
 
 CommandLine Refused(std::string error) {
     CommandLine line;
@@ -83,13 +100,16 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
             line.action = CommandLine::Action::PrintVersion;
             return line;
         } else {
-            const auto* qt = std::find_if(std::begin(QtOptions), std::end(QtOptions),
-                                          [&](const QtOption& o) { return o.name == argument; });
-            if (qt == std::end(QtOptions)) {
+            bool joined = false;
+            const QtOption* qt = FindQtOption(argument, joined);
+            if (!qt) {
                 return Refused("unknown option '" + std::string(argument) + "'");
             }
+            if (joined && argument.ends_with('=')) {
+                return Refused("option '" + std::string(argument) + "' needs a value");
+            }
             line.qtArguments.push_back(argv[i]);
-            if (qt->takesValue) {
+            if (qt->takesValue && !joined) {
                 if (++i == argc) {
                     return Refused("option '" + std::string(argument) + "' needs a value");
                 }

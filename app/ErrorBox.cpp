@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -52,7 +54,11 @@ QString ErrorBoxText(const QString& message) {
     return message;
 }
 
-void ShowErrorBox(const QString& message) {
+QString ErrorCodeText(int errorCode) {
+    return errorCode == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errorCode));
+}
+
+void ShowErrorBox(const QString& message, int errorCode) {
     // Parented for its place on screen; modal for the whole program.
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString(),
                     QMessageBox::Ok, QApplication::activeWindow());
@@ -60,6 +66,19 @@ void ShowErrorBox(const QString& message) {
     box.setTextFormat(Qt::PlainText);
     box.setText(FitToScreen(ErrorBoxText(message), box.fontMetrics(),
                             box.screen()->availableGeometry().size()));
+    if (const QString words = ErrorCodeText(errorCode); !words.isEmpty()) {
+        box.setInformativeText(words);
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+            QFont smaller = label->font();
+            if (smaller.pointSizeF() > 0) {
+                smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
+            } else {
+                smaller.setPixelSize(smaller.pixelSize() * 85 / 100);
+            }
+            label->setFont(smaller);
+        }
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -17,12 +17,16 @@ int main(int argc, char* argv[]) {
     int qtArgc = int(line.qtArguments.size()) - 1;
     QApplication app(qtArgc, line.qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("Romwick"));
+    // The desktop entry's id, which Wayland gives as the app id, so that the
+    // desktop finds the window's icon and launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Romwick"));
     QApplication::setWindowIcon(ProgramIcon());
     InstallAccessibleRoles();
 
     TMainForm MainForm(ShowErrorBox);
     TInfoForm InfoForm;
     QObject::connect(&MainForm, &TMainForm::InfoRequested, &InfoForm, &TInfoForm::ShowInFront);
+    QObject::connect(&InfoForm, &TInfoForm::QuitRequested, &MainForm, &QWidget::close);
     TReportForm ReportForm(MainForm);
 
     MainForm.show();

@@ -15,12 +15,19 @@ namespace {
 // Files move in blocks of the image's size through one fixed buffer.
 using Block = std::array<std::uint8_t, ImageSize>;
 
+// The bytes a pass over file counts up to, for its progress, if anyone is told.
+std::uint64_t PassLength(const File& file, const Progress& progress) {
+    return progress ? static_cast<std::uint64_t>(file.Status().st_size) : 0;
+}
+
 // The image in place of the source's first block, then the source's bytes after
 // it; saved is left describing the file written. The source may not be the file
 // that was loaded, or may have changed since: a checksum that is right for the
 // cart as held is made right for the bytes written, before the file is in place.
-void CopyPatched(CartState& saved, File& source, File& destination) {
+void CopyPatched(CartState& saved, File& source, File& destination, const Progress& progress,
+                 bool cancellable) {
     Image& image = saved.CartImage;
+    const std::uint64_t total = PassLength(source, progress);
     Block buffer;
     const std::size_t head = source.Read(buffer);
     destination.Write(std::span(image.data(), head));
@@ -31,6 +38,9 @@ void CopyPatched(CartState& saved, File& source, File& destination) {
         destination.Write(std::span(buffer.data(), n));
         restSum += SumBytes(std::span(buffer.data(), n));
         length += n;
+        if (progress) {
+            progress(length, total, cancellable);
+        }
     }
 
     const std::uint16_t stored = StoredCheckSum(image);
@@ -172,17 +182,26 @@ class TempFileGuard {
     std::string path_;
 };
 
-void CopyAll(File& from, File& to) {
+// Into a destination written in place, which can't be stopped part-way.
+void CopyAll(File& from, File& to, const Progress& progress) {
+    const std::uint64_t total = PassLength(from, progress);
     Block buffer;
+    std::uint64_t done = 0;
     std::size_t n;
     while ((n = from.Read(buffer)) > 0) {
         to.Write(std::span(buffer.data(), n));
+        done += n;
+        if (progress) {
+            progress(done, total, false);
+        }
     }
 }
 
-void SaveInPlace(CartState& saved, File& source, const std::string& destination) {
+// Once truncated, the destination can't be given back: no stopping part-way.
+void SaveInPlace(CartState& saved, File& source, const std::string& destination,
+                 const Progress& progress) {
     File out = CreateForWriting(destination);
-    CopyPatched(saved, source, out);
+    CopyPatched(saved, source, out, progress, false);
     // A write error that the disk reports late shows here.
     out.Sync();
     out.Close();
@@ -190,14 +209,15 @@ void SaveInPlace(CartState& saved, File& source, const std::string& destination)
 
 // Onto the file being read: no truncation, and each block read before it is
 // written over, so that what is left unwritten is the cart's own.
-void Overwrite(CartState& saved, File& source, const std::string& destination) {
+void Overwrite(CartState& saved, File& source, const std::string& destination,
+               const Progress& progress) {
     File out = OpenForOverwriting(destination);
     const struct stat opened = out.Status();
     const struct stat read = source.Status();
     if (opened.st_dev != read.st_dev || opened.st_ino != read.st_ino) {
         throw CartError("'" + destination + "' was replaced while the cart was saved to it");
     }
-    CopyPatched(saved, source, out);
+    CopyPatched(saved, source, out, progress, false);
     out.Sync();
     out.Close();
 }
@@ -207,7 +227,7 @@ void Overwrite(CartState& saved, File& source, const std::string& destination) {
 // Without keepings, target is new and gets what a plain create gives it.
 // False, with nothing written, where the new file can't keep what target has.
 bool SaveBeside(CartState& saved, File& source, const std::string& target,
-                const FileKeepings* keepings, bool ontoSource) {
+                const FileKeepings* keepings, bool ontoSource, const Progress& progress) {
     // A replacement is private until it has the old file's permissions.
     TempFileGuard temp(target, keepings ? 0600 : 0666);
     File& out = temp.Out();
@@ -215,7 +235,8 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
         out.Close();
         return false;
     }
-    CopyPatched(saved, source, out);
+    // Until the rename, the target is untouched: the copy may be stopped.
+    CopyPatched(saved, source, out, progress, true);
     if (keepings) {
         // After the writes, which may take the set-id bits away.
         out.SetMode(keepings->mode);
@@ -241,7 +262,7 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
     }
     File done = OpenCartForReading(temp.Path());
     File in = CreateForWriting(target);
-    CopyAll(done, in);
+    CopyAll(done, in, progress);
     in.Sync();
     in.Close();
     done.Close();
@@ -255,12 +276,13 @@ struct RestOfFile {
 
 // One pass over the file named in CartFileName: the sum after the first block,
 // and the length of the whole.
-RestOfFile ReadRest(const CartFields& fields) {
+RestOfFile ReadRest(const CartFields& fields, const Progress& progress = {}) {
     const std::string path = fields.Text(Field::CartFileName);
     if (path == Placeholder) {
         return {};
     }
     File file = OpenCartForReading(path);
+    const std::uint64_t total = PassLength(file, progress);
     Block buffer;
     RestOfFile rest;
     // The first block is the image's and is summed with it.
@@ -269,52 +291,62 @@ RestOfFile ReadRest(const CartFields& fields) {
     while ((n = file.Read(buffer)) > 0) {
         rest.sum += SumBytes(std::span(buffer.data(), n));
         rest.length += n;
+        if (progress) {
+            progress(rest.length, total, true);
+        }
     }
     file.Close();
     return rest;
 }
 
-void WritePatched(CartState& saved, File& source, const std::string& destination) {
+void WritePatched(CartState& saved, File& source, const std::string& destination,
+                  const Progress& progress) {
     RefuseUnprotectedLinks(destination);
     const bool ontoSource = IsSameFile(source, destination);
     switch (WayToSave(destination, ontoSource)) {
     case SaveWay::Create:
-        SaveBeside(saved, source, destination, nullptr, false);
+        SaveBeside(saved, source, destination, nullptr, false, progress);
         break;
     case SaveWay::Replace: {
         // Beside what a link names, so that the link stays one.
         const std::string target = CanonicalPath(destination);
         const FileKeepings keepings = ReadKeepings(target);
-        if (!SaveBeside(saved, source, target, &keepings, ontoSource)) {
+        if (!SaveBeside(saved, source, target, &keepings, ontoSource, progress)) {
             // The OS would not let a new file have all that the old one has.
             if (ontoSource) {
-                Overwrite(saved, source, target);
+                Overwrite(saved, source, target, progress);
             } else {
-                SaveInPlace(saved, source, target);
+                SaveInPlace(saved, source, target, progress);
             }
         }
         break;
     }
     case SaveWay::InPlace:
-        SaveInPlace(saved, source, destination);
+        SaveInPlace(saved, source, destination, progress);
         break;
     case SaveWay::Overwrite:
-        Overwrite(saved, source, destination);
+        Overwrite(saved, source, destination, progress);
         break;
     }
     source.Close();
 }
 
 // The cart takes on what the save counted only once the save is done.
-void WriteSaved(CartState& cart, File& source, const std::string& destination) {
+void WriteSaved(CartState& cart, File& source, const std::string& destination,
+                const Progress& progress) {
     CartState saved = cart;
-    WritePatched(saved, source, destination);
+    WritePatched(saved, source, destination, progress);
     cart = saved;
 }
 
 } // namespace
 
-void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
+void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
+                const Progress& progress) {
+    // A stopped load, unlike a failed one, leaves no trace: the cart and the
+    // file name are given back as they were.
+    const CartState previous = cart;
+    const std::string previousPath = fields.Text(Field::CartFileName);
     fields.SetText(Field::CartFileName, path);
 
     // Read aside, so that a failed read keeps the previous cart whole; zero-filled,
@@ -327,7 +359,14 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path) {
     cart.CartLoaded = true;
 
     // The sum and the length describe the same pass, so they change together.
-    const RestOfFile rest = ReadRest(fields);
+    RestOfFile rest;
+    try {
+        rest = ReadRest(fields, progress);
+    } catch (const CartCancelled&) {
+        cart = previous;
+        fields.SetText(Field::CartFileName, previousPath);
+        throw;
+    }
     cart.RestSum = rest.sum;
     cart.FileLength = rest.length;
 
@@ -342,7 +381,8 @@ std::uint16_t GetCheckSum(const CartFields& fields) {
     return ReadRest(fields).sum;
 }
 
-void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination) {
+void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination,
+              const Progress& progress) {
     CalcValues(cart, fields);
     const std::string sourcePath = fields.Text(Field::CartFileName);
     if (sourcePath == Placeholder) {
@@ -354,13 +394,14 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (!destination) {
         return;
     }
-    WriteSaved(cart, source, *destination);
+    WriteSaved(cart, source, *destination, progress);
     fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(cart.CartImage)));
 }
 
-void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination) {
+void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
+               const Progress& progress) {
     File source = OpenCartForReading(sourcePath);
-    WriteSaved(cart, source, destination);
+    WriteSaved(cart, source, destination, progress);
 }
 
 } // namespace cart

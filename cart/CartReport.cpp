@@ -102,10 +102,16 @@ Finding LogoFinding(const Image& image) {
         return {Severity::Note, "Boot logo: right."};
     }
     const auto at = static_cast<std::size_t>(wrong - ConsoleLogo.begin());
-    return {Severity::Stops,
-            "Boot logo: wrong at " + WordText(LogoOffset + at) + ": " +
-                (at < ColorLogoLength ? "neither console starts the cart."
-                                      : "only the Color Game Boy starts it, not the original.")};
+    const std::string start = "Boot logo: wrong at " + WordText(LogoOffset + at) + ": ";
+    if (at < ColorLogoLength) {
+        return {Severity::Stops, start + "both consoles stop at start."};
+    }
+    // A cart for the Color Game Boy alone runs on the one console that starts it.
+    if (image[CartTypeOffset] == ColorOnlyType) {
+        return {Severity::Warning,
+                start + "the Color Game Boy, the cart's only console, starts it."};
+    }
+    return {Severity::Stops, start + "the original Game Boy stops at start, the Color one not."};
 }
 
 Finding ComplementFinding(const Image& image) {

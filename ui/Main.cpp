@@ -1,12 +1,15 @@
 #include "Main.h"
 
 #include "BootLogo.h"
+#include "CartError.h"
 #include "CartFiles.h"
 #include "CheckLight.h"
 #include "CheckValues.h"
 #include "CircuitBoard.h"
 #include "FormFont.h"
 #include "Lettering.h"
+#include "ProgressWatch.h"
+#include "ScreenPlacement.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -91,7 +94,7 @@ QFileDialog& CartDialog(QFileDialog*& dialog, QWidget* parent, const char* name,
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     // "*" rather than "*.*": all files includes names without a dot.
     dialog->setNameFilters({QStringLiteral("Gameboy Cart (*.gb)"),
-                            QStringLiteral("Color Gameboy Cart (*.cgb)"),
+                            QStringLiteral("Color Gameboy Cart (*.cgb *.gbc)"),
                             QStringLiteral("All Files (*)")});
     return *dialog;
 }
@@ -129,7 +132,7 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     setWindowTitle(QStringLiteral("Romwick"));
     setFont(FormFont());
     setFixedSize(561, 323);
-    move(218, 204);
+    new ScreenPlacement(this, {218, 204});
 
     Image1 = new CircuitBoard(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -210,18 +213,31 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
 }
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {
+    // While a long handler keeps the windows painted its dialog is modal; what
+    // still comes through (a drop) would work on the cart in mid-load, and is left.
+    if (handlerRunning_) {
+        return;
+    }
+    handlerRunning_ = true;
     std::optional<QString> failure;
+    int errorCode = 0;
     try {
         handler();
+    } catch (const cart::CartCancelled&) {
+        // Stopped by the user, who needs no box to be told so.
+    } catch (const cart::CartIoError& raised) {
+        failure = QString::fromStdString(raised.what());
+        errorCode = raised.Code();
     } catch (const std::exception& raised) {
         failure = QString::fromStdString(raised.what());
     }
+    handlerRunning_ = false;
     // Failed or not: what a handler did before it failed stays done.
     const cart::CartReport report = cart::CheckCart(cart_);
     Light1->Show(report);
     emit CartChecked(cart_, report);
     if (failure) {
-        showFailure_(*failure);
+        showFailure_(*failure, errorCode);
     }
 }
 
@@ -233,11 +249,22 @@ void TMainForm::Button1Click() {
 }
 
 void TMainForm::Button2Click() {
-    cart::SaveCart(cart_, *this, [this]() -> std::optional<std::string> {
-        const std::optional<QString> path =
-            askPath_(CartDialog(SaveDialog, this, "SaveDialog", QFileDialog::AcceptSave));
-        return path ? std::optional(path->toStdString()) : std::nullopt;
-    });
+    // Timed from the answer, so that the time in the dialog does not count.
+    std::optional<ProgressWatch> watch;
+    cart::SaveCart(
+        cart_, *this,
+        [this, &watch]() -> std::optional<std::string> {
+            const std::optional<QString> path =
+                askPath_(CartDialog(SaveDialog, this, "SaveDialog", QFileDialog::AcceptSave));
+            if (!path) {
+                return std::nullopt;
+            }
+            watch.emplace(this, QStringLiteral("Saving %1").arg(QFileInfo(*path).fileName()));
+            return path->toStdString();
+        },
+        [&watch](std::uint64_t done, std::uint64_t total, bool cancellable) {
+            (*watch)(done, total, cancellable);
+        });
 }
 
 void TMainForm::Button3Click() {
@@ -288,7 +315,9 @@ void TMainForm::OpenCart(const QString& path) {
 void TMainForm::LoadCart(const QString& path) {
     // Made absolute as the dialog gives it, and otherwise kept as given: cleaning
     // it would also drop a trailing slash, which makes a file's name fail to load.
-    cart::LoadValues(cart_, *this, QDir::current().absoluteFilePath(path).toStdString());
+    ProgressWatch watch(this, QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
+    cart::LoadValues(cart_, *this, QDir::current().absoluteFilePath(path).toStdString(),
+                     std::ref(watch));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -23,8 +23,9 @@ class TMainForm : public QWidget, public cart::CartFields {
   public:
     // Asks the user for a path through one of the window's file dialogs.
     using PathQuestion = std::function<std::optional<QString>(QFileDialog& dialog)>;
-    // Tells the user that an action failed.
-    using FailureBox = std::function<void(const QString& message)>;
+    // Tells the user that an action failed, and the OS's error code when a file
+    // call failed (0 otherwise).
+    using FailureBox = std::function<void(const QString& message, int errorCode)>;
 
     static std::optional<QString> ExecFileDialog(QFileDialog& dialog);
 
@@ -59,6 +60,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     FailureBox showFailure_;
     PathQuestion askPath_;
     cart::CartState cart_;
+    bool handlerRunning_ = false;
 
     CircuitBoard* Image1;
     QPushButton* Button1;

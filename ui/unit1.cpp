@@ -1,9 +1,11 @@
 #include "unit1.h"
 
 #include "FormFont.h"
+#include "ScreenPlacement.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QShortcut>
 
 namespace {
 
@@ -21,7 +23,7 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
     setWindowTitle(QStringLiteral("Romwick : Info"));
     setFont(FormFont());
     resize(441, 417);
-    move(388, 172);
+    new ScreenPlacement(this, {388, 172});
     // Closing the main window ends the program even while this one is shown.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -36,6 +38,12 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
     palette.setBrush(QPalette::Base, palette.window());
     Memo1->setPalette(palette);
     Memo1->setPlainText(AboutDocument());
+
+    // The keyboard alone leaves the window, or the program, as from the main window.
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
+            &TInfoForm::QuitRequested);
+    connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this, &TInfoForm::ShowInFront);
 }
 
 void TInfoForm::ShowInFront() {

@@ -11,6 +11,10 @@ class TInfoForm : public QWidget {
   public:
     TInfoForm();
 
+  signals:
+    // Ctrl+Q, which closes the program as it does from the main window.
+    void QuitRequested();
+
   public slots:
     // Shows the window, or brings it to the front when it is already shown.
     void ShowInFront();

@@ -43,6 +43,14 @@ void CommandLineTest::readsTheArguments_data() {
         << QStringList{"-style", "Fusion", "cart.gb", "-reverse", "-session", "id"}
         << Action::OpenWindow << "cart.gb"
         << QStringList{"-style", "Fusion", "-reverse", "-session", "id"} << "";
+    QTest::newRow("Qt's options with two dashes")
+        << QStringList{"--platform", "offscreen", "--reverse", "--stylesheet", "a.qss"}
+        << Action::OpenWindow << none
+        << QStringList{"--platform", "offscreen", "--reverse", "--stylesheet", "a.qss"} << "";
+    QTest::newRow("a style's value joined on, as Qt reads it")
+        << QStringList{"-style=fusion", "--style=fusion", "-stylesheet=a.qss", "cart.gb"}
+        << Action::OpenWindow << "cart.gb"
+        << QStringList{"-style=fusion", "--style=fusion", "-stylesheet=a.qss"} << "";
     QTest::newRow("help") << QStringList{"--help"} << Action::PrintHelp << none << QStringList{}
                           << "";
     QTest::newRow("help before a wrong option")
@@ -67,6 +75,14 @@ void CommandLineTest::readsTheArguments_data() {
     QTest::newRow("a Qt option without its value")
         << QStringList{"cart.gb", "-style"} << Action::Refuse << none << QStringList{}
         << "option '-style' needs a value";
+    QTest::newRow("a joined value Qt does not read")
+        << QStringList{"--platform=offscreen"} << Action::Refuse << none << QStringList{}
+        << "unknown option '--platform=offscreen'";
+    QTest::newRow("a joined value that is empty")
+        << QStringList{"-style="} << Action::Refuse << none << QStringList{}
+        << "option '-style=' needs a value";
+    QTest::newRow("three dashes") << QStringList{"---reverse"} << Action::Refuse << none
+                                  << QStringList{} << "unknown option '---reverse'";
 }
 
 void CommandLineTest::readsTheArguments() {

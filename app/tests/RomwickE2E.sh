@@ -2,7 +2,8 @@
 # Drives the real program in a real X window under Xvfb, as a user would:
 # load a cart through the open dialog, retitle it, save it through the save
 # dialog, then make an action fail and carry on after the error box; check the
-# window's class against the desktop entry; then open a cart from the command line.
+# window's class against the desktop entry; then open a cart from the command line,
+# cancel a long load, and leave the info window and the program by the keyboard; and read the app id that the program gives a Wayland compositor.
 #   RomwickE2E.sh ROMWICK E2ECART DESKTOP_ENTRY
 # With ROMWICK_SCREENSHOT set, the main window after the load is saved there as a PNG.
 set -euo pipefail
@@ -13,6 +14,7 @@ work=$(mktemp -d)
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    [ -n "${weston:-}" ] && kill "$weston" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -124,4 +126,60 @@ wait_for "the main window with the cart" romwick_windows_are 1
 main=$(visible_romwick_windows | head -1)
 [ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "the title of the cart from the command line is not shown"
 [ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "the cart's path is not shown in full"
+
+# A long load shows its progress, keeps the window answering, and Cancel keeps
+# the cart that was loaded before.
+"$e2e_cart" make "$work/large.gb" 1048576
+truncate -s 4G "$work/large.gb"
+files_before=$(ls -a "$work")
+click 45 52
+answer_dialog Open "$work/large.gb"
+wait_for "the progress dialog" romwick_windows_are 2
+progress=$(visible_romwick_windows | grep -vx "$main" | head -1)
+import -window "$progress" "$work/progress-1.png"
+sleep 0.5
+import -window "$progress" "$work/progress-2.png"
+differing=$(compare -metric AE "$work/progress-1.png" "$work/progress-2.png" null: 2>&1 || true)
+[ "${differing%% *}" != 0 ] || fail "the progress dialog does not move on"
+rm "$work"/progress-*.png
+xdotool windowfocus --sync "$progress"
+xdotool key Escape
+wait_for "the progress dialog to close" romwick_windows_are 1
+kill -0 "$app" || fail "the program has gone after Cancel"
+[ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "Cancel did not keep the previous cart's path"
+[ "$(read_edit 300 98)" = "ROMWICK TEST" ] || fail "Cancel did not keep the previous cart's title"
+[ "$(ls -a "$work")" = "$files_before" ] || fail "the cancelled load left files behind"
+
+# The info window by the keyboard alone: F1 opens it, Escape closes it, and
+# Ctrl+Q in it closes the program.
+info_key() { # info_key KEY: presses KEY in the info window
+    xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Romwick : Info$' | head -1)"
+    xdotool key "$1"
+}
+xdotool windowfocus --sync "$main"
+xdotool key F1
+wait_for "the info window" new_window_named '^Romwick : Info$'
+info_key Escape
+wait_for "the info window to close" no_window_named '^Romwick : Info$'
+xdotool windowfocus --sync "$main"
+xdotool key F1
+wait_for "the info window again" new_window_named '^Romwick : Info$'
+info_key ctrl+q
+program_ended() { ! kill -0 "$app" 2>/dev/null; }
+wait_for "Ctrl+Q in the info window to end the program" program_ended
+
+# On Wayland the window's app id is the desktop entry's id, read from what the
+# program tells a headless weston.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+weston --backend=headless-backend.so --socket=romwick-e2e --idle-time=0 >"$work/weston.log" 2>&1 &
+weston=$!
+wait_for "weston" test -S "$XDG_RUNTIME_DIR/romwick-e2e"
+WAYLAND_DISPLAY=romwick-e2e QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$romwick" 2>"$work/wayland.log" &
+app=$!
+app_id_sent() { grep -q 'set_app_id(' "$work/wayland.log"; }
+wait_for "the app id" app_id_sent
+entry_id=$(basename "$desktop_entry" .desktop)
+app_id=$(sed -n 's/.*set_app_id("\(.*\)").*/\1/p' "$work/wayland.log" | head -1)
+[ "$app_id" = "$entry_id" ] || fail "the app id is '$app_id', the desktop entry's id '$entry_id'"
 echo "1 passed, 0 failed"

@@ -3,6 +3,8 @@
 #include "ProgramIcon.h"
 #include "unit1.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,11 +23,15 @@ class ShellTest : public QObject {
     void aFailedHandlerShowsOneBlockingBoxAndTheWindowGoesOn();
     void hostileTextsAreShownAsTypedInABoxThatFits_data();
     void hostileTextsAreShownAsTypedInABoxThatFits();
+    void aFailedFileCallIsNamedUnderTheMessage_data();
+    void aFailedFileCallIsNamedUnderTheMessage();
 
   private:
     struct SeenBox {
         QString title;
         QString text;
+        QString detail;
+        bool detailIsSmallerPlainText = false;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         qsizetype buttons = 0;
         Qt::WindowModality modality = Qt::NonModal;
@@ -76,8 +82,15 @@ void ShellTest::AnswerNextBox(SeenBox& seen) {
         const QRect screen = box->screen()->availableGeometry();
         QWidget* ok = box->button(QMessageBox::Ok);
         const QRect okOnScreen(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        const auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        const bool smaller =
+            detail && detail->textFormat() == Qt::PlainText &&
+            QFontInfo(detail->font()).pixelSize() <
+                QFontInfo(box->findChild<QLabel*>("qt_msgbox_label")->font()).pixelSize();
         seen = {box->windowTitle(),
                 box->text(),
+                box->informativeText(),
+                smaller,
                 box->icon(),
                 box->buttons().size(),
                 box->windowModality(),
@@ -102,6 +115,8 @@ void ShellTest::aFailedHandlerShowsOneBlockingBoxAndTheWindowGoesOn() {
 
     QCOMPARE(seen.title, QStringLiteral("Romwick"));
     QCOMPARE(seen.text, QStringLiteral("'abc' is not a valid integer value."));
+    // No file call failed: nothing under the message.
+    QCOMPARE(seen.detail, QString());
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, 1);
     // Application-modal: the info window is blocked as well as the main one.
@@ -160,6 +175,49 @@ void ShellTest::hostileTextsAreShownAsTypedInABoxThatFits() {
         QVERIFY(seen.text.startsWith(QStringLiteral("'WWW")));
         QVERIFY(seen.text.endsWith(QStringLiteral("WWW' is not a valid integer value.")));
     }
+}
+
+void ShellTest::aFailedFileCallIsNamedUnderTheMessage_data() {
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QString>("save"); // empty: none
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
+    const QString cart = QDir::temp().filePath(QStringLiteral("romwick-shell-test.gb"));
+    QTest::newRow("ENOSPC") << cart << "/dev/full"
+                            << "I/O error 28."
+                            << "No space left on device";
+    QTest::newRow("ENOTDIR") << cart + "/inside.gb"
+                             << ""
+                             << "Invalid filename."
+                             << "Not a directory";
+    QTest::newRow("EISDIR") << QDir::tempPath() << ""
+                            << "I/O error 21."
+                            << "Is a directory";
+}
+
+void ShellTest::aFailedFileCallIsNamedUnderTheMessage() {
+    QFETCH(QString, load);
+    QFETCH(QString, save);
+    QFile file(QDir::temp().filePath(QStringLiteral("romwick-shell-test.gb")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(32768, '\0'));
+    file.close();
+    TMainForm MainForm(ShowErrorBox, [&](QFileDialog&) { return std::optional(save); });
+    MainForm.show();
+    SeenBox seen;
+    if (save.isEmpty()) {
+        AnswerNextBox(seen);
+        MainForm.OpenCart(load);
+    } else {
+        MainForm.OpenCart(load);
+        AnswerNextBox(seen);
+        QTest::mouseClick(MainForm.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    }
+    file.remove();
+    QTEST(seen.text, "message");
+    QTEST(seen.detail, "detail");
+    QVERIFY(seen.detailIsSmallerPlainText);
+    QVERIFY(seen.fitsTheScreen);
 }
 
 QTEST_MAIN(ShellTest)

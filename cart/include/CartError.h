@@ -21,4 +21,11 @@ class CartIoError : public CartError {
     int code_;
 };
 
+// The user stopped a load or a save part-way: not a failure, so no box tells of
+// it; the work ends as a failure at that point would, or better (see CartFiles.h).
+class CartCancelled : public std::exception {
+  public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
 } // namespace cart

@@ -10,8 +10,16 @@
 
 namespace cart {
 
+// Told, between blocks, how many of a load's or save's total bytes are done, and
+// whether the work may still be stopped there: raising CartCancelled from it
+// stops a load, keeping the previous cart, or a save whose destination is still
+// untouched, keeping it as it was and no temporary file. A save that writes
+// into the destination itself can't be given back, and is never cancellable.
+using Progress = std::function<void(std::uint64_t done, std::uint64_t total, bool cancellable)>;
+
 // Makes the cart at path the current one and shows its header as stored.
-void LoadValues(CartState& cart, CartFields& fields, const std::string& path);
+void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
+                const Progress& progress = {});
 
 // Sum of the bytes after the first block of the file named in CartFileName.
 std::uint16_t GetCheckSum(const CartFields& fields);
@@ -23,12 +31,14 @@ using AskDestination = std::function<std::optional<std::string>()>;
 // file named in CartFileName to the destination that askDestination gives. The
 // checksum written is that of the bytes written, also where that tail is not the
 // one loaded; once saved, cart and the CheckSum field describe the file saved.
-void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination);
+void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination,
+              const Progress& progress = {});
 
 // Writes the image as it stands, then the bytes of the file at sourcePath after
 // its first block, to destination, in the ways and by the rules of SaveCart: a
 // checksum right for cart is written right for the bytes written, a wrong one as
 // it stands.
-void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination);
+void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
+               const Progress& progress = {});
 
 } // namespace cart

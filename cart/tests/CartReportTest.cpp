@@ -109,10 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
              "stops."),
         Case("LogoRight", 32768, {}, false, Note, Starts, "Boot logo: right."),
         Case("LogoWrongInTheFirstHalf", 32768, {{Logo + 3, 0}}, true, Stops, NoStart,
-             "Boot logo: wrong at 263 ($0107): neither console starts the cart."),
+             "Boot logo: wrong at 263 ($0107): both consoles stop at start."),
         Case("LogoWrongInTheSecondHalfOnly", 32768, {{Logo + 47, 0x3F}}, true, Stops, NoStart,
-             "Boot logo: wrong at 307 ($0133): only the Color Game Boy starts it, not the "
-             "original."),
+             "Boot logo: wrong at 307 ($0133): the original Game Boy stops at start, the Color "
+             "one not."),
+        Case("ColorOnlyLogoWrongInTheSecondHalfOnly", 32768,
+             {{Logo + 47, 0x3F}, {CartTypeOffset, 0xC0}}, true, Warning, Warns,
+             "Boot logo: wrong at 307 ($0133): the Color Game Boy, the cart's only console, "
+             "starts it."),
+        Case("ColorOnlyLogoWrongInTheFirstHalf", 32768, {{Logo + 3, 0}, {CartTypeOffset, 0xC0}},
+             true, Stops, NoStart, "Boot logo: wrong at 263 ($0107): both consoles stop at start."),
         Case("ComplementRight", 32768, {}, false, Note, Starts,
              "Header complement: right, 122 ($7A)."),
         Case("ComplementWrong", 32768, {{ComplementOffset, 12}}, false, Stops, NoStart,

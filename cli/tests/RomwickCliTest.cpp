@@ -137,7 +137,7 @@ std::vector<FaultCase> FaultCases() {
          "Will not start on the console",
          [](const Bytes&) {
              return Findings{"  stops: Boot logo: wrong at " + Hex(0x104 + 30, 4) +
-                             ": only the Color Game Boy starts it, not the original."};
+                             ": the original Game Boy stops at start, the Color one not."};
          },
          1, 1},
         {"complement wrong",

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
@@ -58,6 +59,7 @@ class TMainFormTest : public QObject {
     void textDroppedOnAnEditStaysTheEdits();
     void shortcutsWorkFromEveryControl_data();
     void shortcutsWorkFromEveryControl();
+    void aSmallCartShowsNoProgress();
 
   private:
     QLineEdit* Edit(const char* name) { return form->findChild<QLineEdit*>(name); }
@@ -112,7 +114,7 @@ void TMainFormTest::init() {
     failures.clear();
     asked.clear();
     answers.clear();
-    form = std::make_unique<TMainForm>([this](const QString& message) { failures << message; },
+    form = std::make_unique<TMainForm>([this](const QString& message, int) { failures << message; },
                                        [this](QFileDialog& dialog) -> std::optional<QString> {
                                            asked << dialog.objectName();
                                            return answers.isEmpty() ? std::nullopt
@@ -248,7 +250,7 @@ void TMainFormTest::dialogsOfferTheCartFilters() {
     answers = {QString::fromStdString(MakeCartFile("cart.gb", 32768)), std::nullopt};
     Click("Button1");
     Click("Button2");
-    const QStringList filters = {"Gameboy Cart (*.gb)", "Color Gameboy Cart (*.cgb)",
+    const QStringList filters = {"Gameboy Cart (*.gb)", "Color Gameboy Cart (*.cgb *.gbc)",
                                  "All Files (*)"};
     for (const char* name : {"OpenDialog", "SaveDialog"}) {
         auto* dialog = form->findChild<QFileDialog*>(name);
@@ -364,7 +366,7 @@ void TMainFormTest::cartNameRefusesASixteenthCharacter() {
 
 void TMainFormTest::theRealOpenDialogLoadsTheTypedPath() {
     const QString path = QString::fromStdString(MakeCartFile("typed.gb", 32768));
-    TMainForm real([this](const QString& message) { failures << message; });
+    TMainForm real([this](const QString& message, int) { failures << message; });
     real.show();
     QString startedWith;
     auto typeIntoDialog = [&] {
@@ -671,6 +673,31 @@ void TMainFormTest::shortcutsWorkFromEveryControl() {
     QVERIFY(failures.isEmpty());
     QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!form->isVisible());
+}
+
+// Counts the progress dialogs shown while it lives.
+class ProgressDialogsShown : public QObject {
+  public:
+    ProgressDialogsShown() { qApp->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count += event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched);
+        return false;
+    }
+};
+
+void TMainFormTest::aSmallCartShowsNoProgress() {
+    ProgressDialogsShown shown;
+    const std::string cart = MakeCartFile("cart.gb", 8 << 20);
+    answers = {QString::fromStdString(cart), QString::fromStdString(dir->Path("saved.gb"))};
+    Click("Button1");
+    Click("Button2");
+    QCOMPARE(asked, QStringList({"OpenDialog", "SaveDialog"}));
+    QCOMPARE(cart::testing::ReadFile(dir->Path("saved.gb")).size(), std::size_t(8 << 20));
+    QVERIFY(failures.isEmpty());
+    QCOMPARE(shown.count, 0);
 }
 
 QTEST_MAIN(TMainFormTest)

@@ -85,7 +85,7 @@ void TReportFormTest::init() {
     dir = std::make_unique<cart::testing::TempDir>();
     failures.clear();
     answers.clear();
-    form = std::make_unique<TMainForm>([this](const QString& message) { failures << message; },
+    form = std::make_unique<TMainForm>([this](const QString& message, int) { failures << message; },
                                        [this](QFileDialog&) -> std::optional<QString> {
                                            return answers.isEmpty() ? std::nullopt
                                                                     : answers.takeFirst();

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -21,6 +22,9 @@ class TInfoFormTest : public QObject {
     void typingChangesNothing();
     void showingTwiceGivesOneWindow();
     void closingOnlyHidesAndKeepsTheScrollPosition();
+    void keysLeaveTheWindowOrTheProgram_data();
+    void keysLeaveTheWindowOrTheProgram();
+    void windowLiesOnItsScreen();
 
   private:
     QPlainTextEdit* Memo() { return form->findChild<QPlainTextEdit*>("Memo1"); }
@@ -67,7 +71,7 @@ void TInfoFormTest::documentHasItsFixedParts() {
     const QStringList lines = Lines();
     QCOMPARE(lines[0].trimmed(), QStringLiteral("Romwick"));
     QVERIFY(lines[0].startsWith(QStringLiteral("          ")));
-    QVERIFY(lines[2].trimmed().startsWith(QStringLiteral("Version ")));
+    QCOMPARE(lines[2].trimmed(), QStringLiteral("Version " ROMWICK_VERSION));
     QVERIFY(lines[4].trimmed().startsWith(QStringLiteral("Release date: ")));
     QVERIFY(!lines[6].trimmed().isEmpty());
     QCOMPARE(lines.mid(7, 2), QStringList({"", ""}));
@@ -133,6 +137,39 @@ void TInfoFormTest::closingOnlyHidesAndKeepsTheScrollPosition() {
     form->ShowInFront();
     QVERIFY(form->isVisible());
     QCOMPARE(Memo()->verticalScrollBar()->value(), 5);
+}
+
+void TInfoFormTest::keysLeaveTheWindowOrTheProgram_data() {
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape) << false << 0;
+    QTest::newRow("Ctrl+Q") << QKeyCombination(Qt::ControlModifier, Qt::Key_Q) << true << 1;
+    QTest::newRow("F1") << QKeyCombination(Qt::Key_F1) << true << 0;
+}
+
+void TInfoFormTest::keysLeaveTheWindowOrTheProgram() {
+    QFETCH(QKeyCombination, key);
+    form->ShowInFront();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QSignalSpy quit(form.get(), &TInfoForm::QuitRequested);
+    Memo()->setFocus();
+    QTest::keyClick(Memo(), key.key(), key.keyboardModifiers());
+    QTEST(form->isVisible(), "shown");
+    QTEST(int(quit.count()), "quits");
+    if (form->isVisible()) {
+        QCOMPARE(QApplication::activeWindow(), form.get());
+    }
+}
+
+void TInfoFormTest::windowLiesOnItsScreen() {
+    form->ShowInFront();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QRect screen = form->screen()->availableGeometry();
+    QVERIFY(screen.contains(form->frameGeometry()));
+    if (screen.contains(QRect(388, 172, 441, 417))) {
+        QCOMPARE(form->pos(), QPoint(388, 172));
+    }
 }
 
 QTEST_MAIN(TInfoFormTest)

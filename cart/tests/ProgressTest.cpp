@@ -1,0 +1,172 @@
+#include "CartError.h"
+#include "CartFiles.h"
+#include "TestCarts.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+namespace cart {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+
+// Large enough for many blocks, made quickly: a cart whose tail is a hole.
+constexpr std::uint64_t LargeLength = 64u << 20;
+
+struct Call {
+    std::uint64_t done;
+    std::uint64_t total;
+    bool cancellable;
+};
+
+class ProgressTest : public ::testing::Test {
+  protected:
+    std::string MakeLargeCart(const std::string& name) {
+        const std::string path = dir.Path(name);
+        testing::WriteFile(path, testing::MakeCart(ImageSize, 2));
+        fs::resize_file(path, LargeLength);
+        return path;
+    }
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Root())) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    // Records each call, and stops the work half-way when cancelAt is reached.
+    Progress Recorder(std::uint64_t cancelAt = LargeLength + 1) {
+        return [this, cancelAt](std::uint64_t done, std::uint64_t total, bool cancellable) {
+            calls.push_back({done, total, cancellable});
+            if (done >= cancelAt) {
+                throw CartCancelled();
+            }
+        };
+    }
+    // Every call of one pass over the file, counting up to its length.
+    void ExpectCountedUpToTheLength(bool cancellable) {
+        ASSERT_GT(calls.size(), 100u);
+        std::uint64_t before = 0;
+        for (const Call& call : calls) {
+            EXPECT_EQ(call.total, LargeLength);
+            EXPECT_GE(call.done, before);
+            EXPECT_EQ(call.cancellable, cancellable);
+            before = call.done;
+        }
+        EXPECT_EQ(calls.back().done, LargeLength);
+    }
+
+    testing::TempDir dir;
+    CartState cart;
+    testing::FakeFields fields;
+    std::vector<Call> calls;
+};
+
+TEST_F(ProgressTest, ALoadCountsUpToTheFileLength) {
+    const std::string large = MakeLargeCart("large.gb");
+    LoadValues(cart, fields, large, Recorder());
+    ExpectCountedUpToTheLength(true);
+    EXPECT_EQ(cart.FileLength, LargeLength);
+}
+
+TEST_F(ProgressTest, ACancelledLoadKeepsThePreviousCart) {
+    const std::string previous = dir.Path("previous.gb");
+    testing::WriteFile(previous, testing::MakeCart(40000, 1));
+    LoadValues(cart, fields, previous);
+    const CartState before = cart;
+    const auto fieldsBefore = fields.All();
+    const std::size_t open = testing::OpenFileCount();
+
+    EXPECT_THROW(LoadValues(cart, fields, MakeLargeCart("large.gb"), Recorder(LargeLength / 2)),
+                 CartCancelled);
+    EXPECT_EQ(cart.CartImage, before.CartImage);
+    EXPECT_EQ(cart.RestSum, before.RestSum);
+    EXPECT_EQ(cart.FileLength, before.FileLength);
+    EXPECT_EQ(fields.All(), fieldsBefore);
+    EXPECT_EQ(testing::OpenFileCount(), open);
+}
+
+enum class Destination { NewFile, OtherCart, OntoTheSource };
+
+class SaveProgress : public ProgressTest, public ::testing::WithParamInterface<Destination> {
+  protected:
+    std::string Prepare() {
+        const std::string source = MakeLargeCart("large.gb");
+        LoadValues(cart, fields, source);
+        fields.SetText(Field::CartName, "PROGRESS");
+        switch (GetParam()) {
+        case Destination::NewFile:
+            return dir.Path("saved.gb");
+        case Destination::OtherCart:
+            testing::WriteFile(dir.Path("other.gb"), testing::MakeCart(40000, 3));
+            return dir.Path("other.gb");
+        case Destination::OntoTheSource:
+            return source;
+        }
+        return "";
+    }
+};
+
+TEST_P(SaveProgress, CountsUpToTheSourcesLength) {
+    const std::string destination = Prepare();
+    SaveCart(
+        cart, fields, [&] { return destination; }, Recorder());
+    ExpectCountedUpToTheLength(true);
+    EXPECT_EQ(fs::file_size(destination), LargeLength);
+}
+
+TEST_P(SaveProgress, CancelledLeavesTheDestinationAsItWasAndNoTemporaryFile) {
+    const std::string destination = Prepare();
+    const std::set<std::string> names = Names();
+    const Bytes before = fs::exists(destination) && fs::file_size(destination) < LargeLength
+                             ? testing::ReadFile(destination)
+                             : Bytes();
+    const Bytes sourceBefore = testing::ReadFile(dir.Path("large.gb"));
+    const std::size_t open = testing::OpenFileCount();
+
+    EXPECT_THROW(SaveCart(
+                     cart, fields, [&] { return destination; }, Recorder(LargeLength / 2)),
+                 CartCancelled);
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(testing::ReadFile(dir.Path("large.gb")), sourceBefore);
+    if (!before.empty()) {
+        EXPECT_EQ(testing::ReadFile(destination), before);
+    }
+    EXPECT_EQ(testing::OpenFileCount(), open);
+}
+
+std::string DestinationName(const ::testing::TestParamInfo<Destination>& info) {
+    switch (info.param) {
+    case Destination::NewFile:
+        return "NewFile";
+    case Destination::OtherCart:
+        return "OtherCart";
+    case Destination::OntoTheSource:
+        return "OntoTheSource";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, SaveProgress,
+                         ::testing::Values(Destination::NewFile, Destination::OtherCart,
+                                           Destination::OntoTheSource),
+                         DestinationName);
+
+// A file with a second name is written in place, which a stop would leave half done.
+TEST_F(ProgressTest, ASaveWrittenInPlaceIsNeverCancellable) {
+    const std::string source = MakeLargeCart("large.gb");
+    LoadValues(cart, fields, source);
+    testing::WriteFile(dir.Path("linked.gb"), testing::MakeCart(40000, 3));
+    ASSERT_EQ(::link(dir.Path("linked.gb").c_str(), dir.Path("second name.gb").c_str()), 0);
+    SaveCart(
+        cart, fields, [&] { return dir.Path("linked.gb"); }, Recorder());
+    ExpectCountedUpToTheLength(false);
+}
+
+} // namespace
+} // namespace cart
