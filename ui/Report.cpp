@@ -50,10 +50,11 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Findings"));
     Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long finding wraps, rather than hiding its end behind a scroll bar.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setTabChangesFocus(true);
-    // Room for every finding of a loaded cart without a scroll bar.
-    Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 11 + 12);
+    // Room for every finding of a loaded cart, a few of them wrapped, without a scroll bar.
+    Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 16 + 12);
 
     Button1 = new QPushButton(QStringLiteral("Copy"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
