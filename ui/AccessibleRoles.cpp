@@ -1,11 +1,16 @@
 #include "AccessibleRoles.h"
 
+#include "AccessibleEdit.h"
+#include "AccessibleWindow.h"
 #include "CheckLight.h"
+#include "FocusEchoFilter.h"
 #include "Main.h"
+#include "VerdictNotice.h"
 #include "unit1.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLineEdit>
 
 namespace {
 
@@ -13,10 +18,18 @@ namespace {
 // class and flags, and only their accessible role changes.
 QAccessibleInterface* RoleInterface(const QString& /*key*/, QObject* object) {
     if (qobject_cast<TMainForm*>(object) || qobject_cast<TInfoForm*>(object)) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+        return new AccessibleWindow(static_cast<QWidget*>(object));
     }
     if (qobject_cast<CheckLight*>(object)) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+        // Where a screen reader looks for a window's status, and finds it on request.
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+    }
+    if (qobject_cast<VerdictNotice*>(object)) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    // QLineEdit itself, not a class made from it that may report more.
+    if (object->metaObject() == &QLineEdit::staticMetaObject) {
+        return new AccessibleEdit(static_cast<QLineEdit*>(object));
     }
     return nullptr;
 }
@@ -26,4 +39,5 @@ QAccessibleInterface* RoleInterface(const QString& /*key*/, QObject* object) {
 void InstallAccessibleRoles() {
     // Qt keeps one entry per factory, so a second call changes nothing.
     QAccessible::installFactory(RoleInterface);
+    FocusEchoFilter::Install();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Makes a screen reader meet Romwick's two windows as windows (the AT-SPI role
-// "frame") named by their titles, rather than as plain client areas, and the
-// check light as a picture named by its verdict. Call once, before the first
-// window is shown.
+// "frame") named by their titles, rather than as plain client areas, each
+// giving the control on top at a point; the check light as the status bar,
+// named by its verdict, that speaks a new one; and the line edits with their
+// whole text. Call once, before the first window is shown.
 void InstallAccessibleRoles();
