@@ -233,8 +233,14 @@ xdotool key ctrl+o
 dialog_is_shown() { xdotool search --onlyvisible --name '^Open' >/dev/null 2>&1; }
 wait_for "the Open dialog" dialog_is_shown
 sleep 1
-xdotool type --delay 10 "$work/broken.gb"
+# Typed as a person types: the dialog sends a flood of events for each key,
+# and Orca drops events while its queue is over a hundred long.
+xdotool type --delay 150 "$work/broken.gb"
+settle
 xdotool key Return
+wait_for "the Open dialog to close" eval '! dialog_is_shown'
+# Openbox gives the focus back to no window when the dialog closes.
+xdotool windowactivate --sync "$(romwick_window)" 2>/dev/null || true
 expect_said "$load" "Will not start on the console." "after loading a cart with a wrong complement"
 echo "$(date +%T) PASS loading a broken cart speaks its verdict"
 kill -0 "$app" || fail "the program has gone"
