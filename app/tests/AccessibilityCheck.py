@@ -40,6 +40,7 @@ NO_CART = "No cart loaded"
 WILL_NOT_START = "Will not start on the console"
 STARTS_WITH_WARNINGS = "Starts on the console, with warnings"
 STARTS = "Starts on the console"
+DOWN_KEYSYM = 0xFF54
 LIGHT_NAMES = [NO_CART, WILL_NOT_START, STARTS_WITH_WARNINGS, STARTS]
 
 # The cart the test loads: the boot logo the console compares, a title, the
@@ -300,6 +301,15 @@ def CheckInfoWindow(report, app, buttons):
         report.Check("the about text is read only",
                      Has(memo, pyatspi.STATE_READ_ONLY) and not Has(memo, pyatspi.STATE_EDITABLE),
                      f"states: {[pyatspi.stateToString(s) for s in memo.getState().getStates()]}")
+        # The arrow keys move a caret through it, which is what a reader follows.
+        memo.queryComponent().grabFocus()
+        Poll(lambda: Has(memo, pyatspi.STATE_FOCUSED))
+        text = memo.queryText()
+        before = text.caretOffset
+        pyatspi.Registry.generateKeyboardEvent(DOWN_KEYSYM, None, pyatspi.KEY_SYM)
+        report.Check("the Down key moves the caret in the about text",
+                     Poll(lambda: text.caretOffset > before),
+                     f"the caret stays at {text.caretOffset}")
 
 
 def LoadThroughTheOpenDialog(report, app, load, path):
