@@ -160,7 +160,7 @@ if [ ${#in_own_pids[@]} -gt 0 ]; then
 fi
 orca_is_up() { grep -qs "SPEECH OUTPUT: '.*Screen reader on" "$log"; }
 for _ in $(seq 150); do orca_is_up && break; sleep 0.2; done
-orca_is_up || skip "Orca did not start here: $(tail -3 "$work/services.log" | tr '\n' ' ')"
+orca_is_up || fail "Orca did not start: $(tail -3 "$work/services.log" | tr '\n' ' ')"
 
 QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$romwick" "$work/warning.gb" >&5 2>&1 &
 app=$!
