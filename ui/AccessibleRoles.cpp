@@ -1,13 +1,18 @@
 #include "AccessibleRoles.h"
 
+#include "AccessibleEdit.h"
+#include "AccessibleWindow.h"
 #include "BootLogoView.h"
 #include "CheckLight.h"
+#include "FocusEchoFilter.h"
 #include "Main.h"
 #include "Report.h"
+#include "VerdictNotice.h"
 #include "unit1.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLineEdit>
 
 namespace {
 
@@ -16,10 +21,21 @@ namespace {
 QAccessibleInterface* RoleInterface(const QString& /*key*/, QObject* object) {
     if (qobject_cast<TMainForm*>(object) || qobject_cast<TInfoForm*>(object) ||
         qobject_cast<TReportForm*>(object)) {
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+        return new AccessibleWindow(static_cast<QWidget*>(object));
     }
-    if (qobject_cast<CheckLight*>(object) || qobject_cast<BootLogoView*>(object)) {
+    if (qobject_cast<CheckLight*>(object)) {
+        // Where a screen reader looks for a window's status, and finds it on request.
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+    }
+    if (qobject_cast<BootLogoView*>(object)) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    }
+    if (qobject_cast<VerdictNotice*>(object)) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    // QLineEdit itself, not a class made from it that may report more.
+    if (object->metaObject() == &QLineEdit::staticMetaObject) {
+        return new AccessibleEdit(static_cast<QLineEdit*>(object));
     }
     return nullptr;
 }
@@ -29,4 +45,5 @@ QAccessibleInterface* RoleInterface(const QString& /*key*/, QObject* object) {
 void InstallAccessibleRoles() {
     // Qt keeps one entry per factory, so a second call changes nothing.
     QAccessible::installFactory(RoleInterface);
+    FocusEchoFilter::Install();
 }

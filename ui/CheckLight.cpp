@@ -1,20 +1,26 @@
 #include "CheckLight.h"
 
+#include "VerdictNotice.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QStringList>
 #include <QTextDocument>
 
-CheckLight::CheckLight(QWidget* parent) : QWidget(parent) {
+CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(new VerdictNotice(this)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     Show({cart::Verdict::NoCart, {}});
 }
 
 void CheckLight::Show(const cart::CartReport& report) {
+    const bool changed = report.verdict != verdict_;
     verdict_ = report.verdict;
     const QString verdict = QString::fromStdString(cart::VerdictText(report.verdict));
+    if (changed) {
+        notice_->Announce(verdict);
+    }
     QStringList findings;
     for (const cart::Finding& finding : report.findings) {
         findings << QString::fromStdString(finding.text);

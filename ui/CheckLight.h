@@ -5,8 +5,12 @@
 #include <QColor>
 #include <QWidget>
 
+class VerdictNotice;
+
 // A light on the board that tells at a glance whether the console would start
 // the cart as it stands; its tool tip and its accessible description say why.
+// A screen reader meets it as the window's status bar, named by the verdict,
+// and hears a new verdict when it changes.
 class CheckLight : public QWidget {
     Q_OBJECT
 
@@ -29,4 +33,5 @@ class CheckLight : public QWidget {
 
   private:
     cart::Verdict verdict_ = cart::Verdict::NoCart;
+    VerdictNotice* notice_;
 };

@@ -34,8 +34,8 @@ Control* Place(QWidget* parent, const char* name, const QRect& geometry, const Q
 }
 
 // The six fields, each with the caption lettered on the board beside it or, for
-// the type legend, below it. A screen reader gets the captions as the labels of
-// their fields, and a fuller name from the field itself.
+// the type legend, below it. A screen reader gets the caption beside a field as
+// its label, the legend below as its description, and a name from the field.
 enum class CaptionSide { Beside, Below };
 struct Caption {
     const char* text;
@@ -74,7 +74,11 @@ void PlaceCaptions(QWidget* parent, const FieldRow& row, QLineEdit* edit, QWidge
         label->setAlignment(caption.side == CaptionSide::Beside ? Qt::AlignRight | Qt::AlignVCenter
                                                                 : Qt::AlignLeft | Qt::AlignVCenter);
         label->setGeometry(CaptionPlace(row.place, caption.side, label->sizeHint()));
-        label->setBuddy(edit);
+        if (caption.side == CaptionSide::Beside) {
+            label->setBuddy(edit);
+        } else {
+            edit->setAccessibleDescription(label->text());
+        }
         label->stackUnder(lowestControl);
     }
 }
@@ -152,9 +156,9 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
          {{"Filename :", Beside}}},
         {&TMainForm::CheckSum,     "CheckSum",     {200, 152, 161, 21}, "Checksum",
          {{"Checksum :", Beside}}},
-        {&TMainForm::CartType,     "CartType",     {200, 112, 49, 21},  "Cart Type (128 = CGB)",
+        {&TMainForm::CartType,     "CartType",     {200, 112, 49, 21},  "Cart Type",
          {{"Cart Type :", Beside}, {"(128 = CGB)", Below}}},
-        {&TMainForm::SGBType,      "SGBType",      {312, 112, 49, 21},  "SGB Type (3 = SGB, 0 = GB)",
+        {&TMainForm::SGBType,      "SGBType",      {312, 112, 49, 21},  "SGB Type",
          {{"(3 = SGB, 0 = GB)", Below}}},
         {&TMainForm::Complement,   "Complement",   {200, 176, 49, 21},  "Complement",
          {{"Complement :", Beside}}},

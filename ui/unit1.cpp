@@ -32,6 +32,9 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
     Memo1->setAccessibleName(QStringLiteral("About Romwick"));
     Memo1->setGeometry(0, 0, 441, 417);
     Memo1->setReadOnly(true);
+    // A caret for the arrow keys, so that a screen reader reads the document
+    // line by line; the text stays read-only.
+    Memo1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QPalette palette = Memo1->palette();

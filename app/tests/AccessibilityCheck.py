@@ -26,23 +26,24 @@ DEADLINE = 5.0
 MAIN_TITLE = "Romwick"
 INFO_TITLE = "Romwick : Info"
 REPORT_TITLE = "Romwick : Report"
-EDITS = ["Filename", "Cart Name", "Cart Type (128 = CGB)", "SGB Type (3 = SGB, 0 = GB)",
-         "Checksum", "Complement"]
+EDITS = ["Filename", "Cart Name", "Cart Type", "SGB Type", "Checksum", "Complement"]
 # Qt reports a line edit as text; other toolkits say entry.
 EDIT_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
 BUTTONS = ["Load Cart", "Save Cart", "Calc", "Info"]
 # Each caption and the edit (by its accessible name) that it labels.
 CAPTIONS = [("Filename :", "Filename"),
             ("Cart Name :", "Cart Name"),
-            ("Cart Type :", "Cart Type (128 = CGB)"),
-            ("(128 = CGB)", "Cart Type (128 = CGB)"),
-            ("(3 = SGB, 0 = GB)", "SGB Type (3 = SGB, 0 = GB)"),
+            ("Cart Type :", "Cart Type"),
             ("Checksum :", "Checksum"),
             ("Complement :", "Complement")]
+# Each legend and the edit that it describes.
+LEGENDS = [("(128 = CGB)", "Cart Type"),
+           ("(3 = SGB, 0 = GB)", "SGB Type")]
 NO_CART = "No cart loaded"
 WILL_NOT_START = "Will not start on the console"
 STARTS_WITH_WARNINGS = "Starts on the console, with warnings"
 STARTS = "Starts on the console"
+DOWN_KEYSYM = 0xFF54
 LIGHT_NAMES = [NO_CART, WILL_NOT_START, STARTS_WITH_WARNINGS, STARTS]
 
 # The cart the test loads: the boot logo the console compares, a title, the
@@ -222,17 +223,47 @@ def CheckCaptions(report, window, edits):
         labelled_by = Names(Targets(edit, pyatspi.RELATION_LABELLED_BY))
         report.Check(f"{edit_name!r} is labelled by {expected}", labelled_by == expected,
                      f"it is labelled by {labelled_by}")
+    for legend, edit_name in LEGENDS:
+        edit = edits.get(edit_name)
+        report.Check(f"{edit_name!r} is described by {legend!r}",
+                     edit is not None and edit.description == legend,
+                     "not found" if edit is None else f"its description is {edit.description!r}")
     review = []
     for node in Descendants(window):
         review += [node.name, TextOf(node) or ""]
-    missing = [caption for caption, _ in CAPTIONS if caption not in review]
-    report.Check("a flat review of the main window reads every caption", not missing,
+    missing = [caption for caption, _ in CAPTIONS + LEGENDS if caption not in review]
+    report.Check("a flat review of the main window reads every caption and legend", not missing,
                  f"missing: {missing}")
+
+
+def CheckValuesAndPoints(report, window, edits, buttons):
+    """Each value is one run of text attributes, from its start to its end, wherever
+    it is asked; the object at a control's centre is that control."""
+    for name, edit in edits.items():
+        if edit is None:
+            continue
+        text = edit.queryText()
+        count = text.characterCount
+        runs = {offset: tuple(text.getAttributeRun(offset, False)[1:]) for offset in
+                (0, count - 1, count) if offset >= 0}
+        report.Check(f"{name!r} is one attribute run", all(r == (0, count) for r in runs.values()),
+                     f"runs at offsets: {runs}, not (0, {count})")
+    component = window.queryComponent()
+    for node in [*buttons.values(), *edits.values(), FindLight(window)]:
+        if node is None:
+            continue
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        found = component.getAccessibleAtPoint(x, y, pyatspi.DESKTOP_COORDS)
+        report.Check(f"the object at the centre of {node.name!r} is that object",
+                     found is not None and found.name == node.name and
+                     found.getRole() == node.getRole(),
+                     "nothing" if found is None else f"it is {found.getRoleName()} {found.name!r}")
 
 
 def FindLight(window):
     for node in Descendants(window):
-        if node.getRole() == pyatspi.ROLE_IMAGE and node.name in LIGHT_NAMES:
+        if node.getRole() == pyatspi.ROLE_STATUS_BAR and node.name in LIGHT_NAMES:
             return node
     return None
 
@@ -246,10 +277,11 @@ def CheckLightIs(report, window, names, when, timeout=DEADLINE):
     light = Poll(Showing, timeout)
     if light is None:
         seen = FindLight(window)
-        images = [node.name for node in Descendants(window) if node.getRole() == pyatspi.ROLE_IMAGE]
+        images = [node.name for node in Descendants(window)
+                  if node.getRole() == pyatspi.ROLE_STATUS_BAR]
         report.Check(f"check light {when} reads {' or '.join(map(repr, names))}", False,
                      f"it reads {seen.name!r}" if seen else
-                     f"no image named as the light is; images seen: {images}")
+                     f"no status bar named as the light is; status bars seen: {images}")
         return None
     report.Check(f"check light {when} reads {' or '.join(map(repr, names))}", True)
     return light
@@ -271,6 +303,19 @@ def CheckInfoWindow(report, app, buttons):
     memo = Find(info, EDIT_ROLES)
     report.Check("the about text has a name", memo is not None and memo.name,
                  "not found" if memo is None else "its name is empty")
+    if memo is not None:
+        report.Check("the about text is read only",
+                     Has(memo, pyatspi.STATE_READ_ONLY) and not Has(memo, pyatspi.STATE_EDITABLE),
+                     f"states: {[pyatspi.stateToString(s) for s in memo.getState().getStates()]}")
+        # The arrow keys move a caret through it, which is what a reader follows.
+        memo.queryComponent().grabFocus()
+        Poll(lambda: Has(memo, pyatspi.STATE_FOCUSED))
+        text = memo.queryText()
+        before = text.caretOffset
+        pyatspi.Registry.generateKeyboardEvent(DOWN_KEYSYM, None, pyatspi.KEY_SYM)
+        report.Check("the Down key moves the caret in the about text",
+                     Poll(lambda: text.caretOffset > before),
+                     f"the caret stays at {text.caretOffset}")
 
 
 def LoadThroughTheOpenDialog(report, app, load, path):
@@ -420,6 +465,7 @@ def main():
 
     edits, buttons = CheckMainWindow(report, main_window)
     CheckCaptions(report, main_window, edits)
+    CheckValuesAndPoints(report, main_window, edits, buttons)
     with tempfile.TemporaryDirectory() as cart_dir:
         CheckLight(report, app, main_window, edits, buttons, cart_dir)
         CheckReportWindow(report, app, main_window, buttons, cart_dir)

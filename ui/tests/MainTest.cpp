@@ -50,6 +50,7 @@ class TMainFormTest : public QObject {
     void checkLightTipIsPlainText();
     void checkLightCoversNothing();
     void aScreenReaderMeetsANamedWindowAndDescribedButtons();
+    void aScreenReaderReadsEachValueWholeAndFindsTheControlAtAPoint();
     void openCartLoadsAsTheOpenDialogDoes();
     void openCartOfAMissingCartShowsTheFailureAndTheWindowGoesOn();
     void aDroppedCartLoads_data();
@@ -227,13 +228,14 @@ void TMainFormTest::captionsStandBesideTheirFields() {
         QVERIFY(label->alignment() & Qt::AlignRight);
         QCOMPARE(label->geometry().center().y(), Edit(field)->geometry().center().y());
     }
-    // The type legend, under the two type fields.
+    // The type legend, under the two type fields, which it describes rather than labels.
     const QStringList legend = {"(128 = CGB)", "(3 = SGB, 0 = GB)"};
     const char* typeFields[] = {"CartType", "SGBType"};
     for (int i = 0; i < 2; ++i) {
         const QLabel* label = caption(legend[i]);
         QVERIFY(label);
-        QCOMPARE(label->buddy(), Edit(typeFields[i]));
+        QCOMPARE(label->buddy(), nullptr);
+        QCOMPARE(Edit(typeFields[i])->accessibleDescription(), legend[i]);
         QCOMPARE(label->geometry().left(), Edit(typeFields[i])->geometry().left());
         QVERIFY(label->geometry().top() >= Edit(typeFields[i])->geometry().bottom());
         QVERIFY(label->geometry().bottom() < Edit("CheckSum")->geometry().top());
@@ -514,9 +516,37 @@ void TMainFormTest::aScreenReaderMeetsANamedWindowAndDescribedButtons() {
     }
     QAccessibleInterface* light =
         QAccessible::queryAccessibleInterface(form->findChild<CheckLight*>("Light1"));
-    QCOMPARE(light->role(), QAccessible::Graphic);
+    QCOMPARE(light->role(), QAccessible::StatusBar);
     QCOMPARE(light->text(QAccessible::Name), QStringLiteral("No cart loaded"));
     QVERIFY(!light->state().focusable);
+}
+
+void TMainFormTest::aScreenReaderReadsEachValueWholeAndFindsTheControlAtAPoint() {
+    // One attribute run over the whole value, asked at its start, inside and at its end.
+    for (const QString& value : {QString(), QStringLiteral("0"), QStringLiteral("DMG-ACID2")}) {
+        Edit("CartName")->setText(value);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(Edit("CartName"))->textInterface();
+        QVERIFY(text);
+        for (int offset = 0; offset <= value.size(); ++offset) {
+            int start = -1;
+            int end = -1;
+            text->attributes(offset, &start, &end);
+            QCOMPARE(std::pair(start, end), std::pair(0, int(value.size())));
+        }
+        QCOMPARE(text->text(0, text->characterCount()), value);
+    }
+    // Each control, not the board under it, is what lies under a point.
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    for (QWidget* control : {static_cast<QWidget*>(form->findChild<QPushButton*>("Button1")),
+                             static_cast<QWidget*>(Edit("SGBType")),
+                             static_cast<QWidget*>(form->findChild<CheckLight*>("Light1"))}) {
+        const QPoint centre = control->mapToGlobal(control->rect().center());
+        QAccessibleInterface* found = window->childAt(centre.x(), centre.y());
+        QVERIFY2(found && found->object() == control, qPrintable(control->objectName()));
+    }
 }
 
 void TMainFormTest::openCartLoadsAsTheOpenDialogDoes() {

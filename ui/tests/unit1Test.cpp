@@ -52,6 +52,9 @@ void TInfoFormTest::windowIsAsListed() {
     QVERIFY(!form->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(Memo()->geometry(), QRect(0, 0, 441, 417));
     QVERIFY(Memo()->isReadOnly());
+    // Read-only, yet with a caret that the arrow keys move.
+    QVERIFY(Memo()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QVERIFY(!(Memo()->textInteractionFlags() & Qt::TextEditable));
     QCOMPARE(Memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(Memo()->palette().color(QPalette::Base), Memo()->palette().color(QPalette::Window));

@@ -1,0 +1,69 @@
+#include "FocusEchoFilter.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The edits whose focus changes now, until control is back in the event loop.
+QList<QPointer<QWidget>> Quieted;
+QAccessible::UpdateHandler Previous = nullptr;
+
+void Hold(QAccessibleEvent* event);
+
+// Qt's own path to the platform runs when no handler is installed.
+void Pass(QAccessibleEvent* event) {
+    if (Previous) {
+        Previous(event);
+        return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(Hold);
+}
+
+void Hold(QAccessibleEvent* event) {
+    const QAccessible::Event type = event->type();
+    if ((type == QAccessible::TextSelectionChanged || type == QAccessible::TextCaretMoved) &&
+        Quieted.contains(event->object())) {
+        return;
+    }
+    Pass(event);
+}
+
+} // namespace
+
+FocusEchoFilter::FocusEchoFilter(QObject* parent) : QObject(parent) {}
+
+void FocusEchoFilter::Install() {
+    if (qApp->findChild<FocusEchoFilter*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return;
+    }
+    qApp->installEventFilter(new FocusEchoFilter(qApp));
+}
+
+bool FocusEchoFilter::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        qobject_cast<QLineEdit*>(watched)) {
+        Quiet(static_cast<QWidget*>(watched));
+    }
+    return false;
+}
+
+void FocusEchoFilter::Quiet(QWidget* edit) {
+    if (Quieted.isEmpty()) {
+        // Only for the span of one focus change, so that Qt's path is the
+        // usual one at all other times.
+        Previous = QAccessible::installUpdateHandler(Hold);
+        QTimer::singleShot(0, this, [] {
+            Quieted.clear();
+            QAccessible::installUpdateHandler(Previous);
+            Previous = nullptr;
+        });
+    }
+    Quieted.append(edit);
+}
