@@ -32,6 +32,12 @@ void Hold(QAccessibleEvent* event) {
         Quieted.contains(event->object())) {
         return;
     }
+    // Qt has already applied a table's model change to its cache before any
+    // handler runs, and would apply it again on the way through Pass: for the
+    // span of one focus change, a view (a file dialog's) goes unannounced instead.
+    if (type == QAccessible::TableModelChanged) {
+        return;
+    }
     Pass(event);
 }
 
