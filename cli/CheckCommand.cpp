@@ -127,7 +127,7 @@ std::string SummaryText(const std::array<std::size_t, 4>& counts) {
 }
 
 // The carts, as the walk finds them, each with its result once a job has it.
-// Checked by the jobs in any order while the walk goes on; written in the order found.
+// Checked by the jobs in any order once the walk is done; written in the order found.
 class CheckRun {
   public:
     explicit CheckRun(const CheckOptions& options) : options_(options) {}
@@ -148,28 +148,23 @@ class CheckRun {
     std::array<std::size_t, 4> Write(std::ostream& out);
 
   private:
-    // Finds the carts, and starts a job for each as long as there are fewer
-    // jobs than asked for: a run over one cart starts one.
+    // Finds the carts, then starts as many jobs as asked for, but no more than
+    // there are carts: a run over one cart starts one. Jobs started while the
+    // walk went on had to be woken for the carts it found, and a woken job took
+    // a core from the walk that all of them waited for: a warm check was slower,
+    // and varied twofold from run to run.
     void Walk() {
         FindCarts(options_.paths, [this](FoundCart cart) {
-            bool wake;
-            {
-                const std::lock_guard lock(mutex_);
-                slots_.push_back({std::move(cart), {}, false});
-                // A wake-up is a system call: only for a job that waits.
-                wake = idle_ > 0;
-            }
-            if (jobs_.size() < options_.jobs) {
-                jobs_.emplace_back([this] { Work(); });
-            } else if (wake) {
-                workAdded_.notify_one();
-            }
+            const std::lock_guard lock(mutex_);
+            slots_.push_back({std::move(cart), {}, false});
         });
         {
             const std::lock_guard lock(mutex_);
             walked_ = true;
         }
-        workAdded_.notify_all();
+        for (std::size_t j = 0; j < std::min(options_.jobs, slots_.size()); ++j) {
+            jobs_.emplace_back([this] { Work(); });
+        }
         resultAdded_.notify_one();
     }
 
@@ -178,10 +173,7 @@ class CheckRun {
             std::size_t i;
             FoundCart cart;
             {
-                std::unique_lock lock(mutex_);
-                ++idle_;
-                workAdded_.wait(lock, [this] { return next_ < slots_.size() || walked_; });
-                --idle_;
+                const std::lock_guard lock(mutex_);
                 if (next_ == slots_.size()) {
                     return;
                 }
@@ -217,9 +209,7 @@ class CheckRun {
     bool walked_ = false;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
-    std::size_t idle_ = 0;
     std::size_t awaited_ = 0;
-    std::condition_variable workAdded_;
     std::condition_variable resultAdded_;
     std::vector<std::jthread> jobs_;
     std::jthread walk_;
