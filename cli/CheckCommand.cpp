@@ -150,9 +150,8 @@ class CheckRun {
   private:
     // Finds the carts, then starts as many jobs as asked for, but no more than
     // there are carts: a run over one cart starts one. Jobs started while the
-    // walk went on had to be woken for the carts it found, and a woken job took
-    // a core from the walk that all of them waited for: a warm check was slower,
-    // and varied twofold from run to run.
+    // walk went on had to be woken for the carts it found, which made the code
+    // larger and the warm check no faster.
     void Walk() {
         FindCarts(options_.paths, [this](FoundCart cart) {
             const std::lock_guard lock(mutex_);
