@@ -54,18 +54,9 @@ fail() {
         cp "$work/failure.png" "${TMPDIR:-/tmp}/romwick-orca-failure.png"
     exit 1
 }
-wait_for() { # wait_for DESCRIPTION COMMAND...: polls for up to 20 s
-    local what=$1
-    shift
-    for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    cat "$work/services.log" >&2
-    fail "timed out waiting for $what"
-}
-non_empty() { [ -s "$1" ]; }
-owned() { # owned BUS-OPTION NAME
-    dbus-send "$1" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$2" | grep -q 'boolean true'
-}
+wait_tenths=200
+# shellcheck source=AccessibilitySession.sh
+. "$(dirname "$0")/AccessibilitySession.sh"
 # Lines Orca spoke from line FROM (1-based) on.
 spoken_from() { spoken | tail -n "+$1"; }
 said() { spoken_from "$1" | grep -qxF -- "$2"; }
@@ -104,14 +95,7 @@ with open(sys.argv[1] + "/broken.gb", "wb") as f:
     f.write(cart(b"ORCA BROKEN", 1))
 EOF
 
-exec 3>"$work/display"
-exec 5>"$work/services.log"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >&5 2>&1 &
-started+=($!)
-wait_for "the X server" non_empty "$work/display"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-unset QT_QPA_PLATFORM AT_SPI_BUS_ADDRESS
+start_x_server
 # Everything the services and Orca keep goes in here, not in the user's folders.
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
@@ -131,19 +115,7 @@ if debug.debugFile:
 settings.enableKeyEcho = False
 EOF
 
-dbus-daemon --session --nofork --print-address=4 4>"$work/bus" 2>&5 &
-started+=($!)
-wait_for "the session bus" non_empty "$work/bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
-/usr/libexec/at-spi-bus-launcher --launch-immediately >&5 2>&1 &
-started+=($!)
-wait_for "the accessibility bus launcher" owned --session org.a11y.Bus
-a11y_bus=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress | tr -d ' ')
-/usr/libexec/at-spi2-registryd >&5 2>&1 &
-started+=($!)
-wait_for "the accessibility registry" owned "--bus=$a11y_bus" org.a11y.atspi.Registry
+start_accessibility_buses
 # Orca follows the active window, which takes a window manager to have.
 openbox --sm-disable >&5 2>&1 &
 started+=($!)
