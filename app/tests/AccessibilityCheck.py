@@ -287,19 +287,27 @@ def CheckLightIs(report, window, names, when, timeout=DEADLINE):
     return light
 
 
+def CheckWindowShown(report, app, title, how, what):
+    """Waits for how to show the window of title, a frame or a dialog; gives it or None."""
+    window = Poll(lambda: ShownWindow(app, title))
+    if not report.Check(f"{how} shows a window named {title!r}", window is not None,
+                        f"windows seen: {[w.name for w in Children(app)]}"):
+        return None
+    report.Check(f"{what} is a frame or a dialog",
+                 window.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG),
+                 f"its role is {window.getRoleName()!r}")
+    return window
+
+
 def CheckInfoWindow(report, app, buttons):
     info_button = buttons["Info"]
     if info_button is None:
         return
     if not report.Check("'Info' can be pressed", Press(info_button), "it has no press action"):
         return
-    info = Poll(lambda: ShownWindow(app, INFO_TITLE))
-    if not report.Check(f"pressing 'Info' shows a window named {INFO_TITLE!r}", info is not None,
-                        f"windows seen: {[w.name for w in Children(app)]}"):
+    info = CheckWindowShown(report, app, INFO_TITLE, "pressing 'Info'", "info window")
+    if info is None:
         return
-    report.Check("info window is a frame or a dialog",
-                 info.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG),
-                 f"its role is {info.getRoleName()!r}")
     memo = Find(info, EDIT_ROLES)
     report.Check("the about text has a name", memo is not None and memo.name,
                  "not found" if memo is None else "its name is empty")
@@ -401,13 +409,9 @@ def CheckReportWindow(report, app, main_window, buttons, cart_dir):
     if not report.Check("Ctrl+R can be pressed on the main window", Key(MAIN_TITLE, "ctrl+r"),
                         "xdotool found no main window or failed"):
         return
-    window = Poll(lambda: ShownWindow(app, REPORT_TITLE))
-    if not report.Check(f"Ctrl+R shows a window named {REPORT_TITLE!r}", window is not None,
-                        f"windows seen: {[w.name for w in Children(app)]}"):
+    window = CheckWindowShown(report, app, REPORT_TITLE, "Ctrl+R", "report window")
+    if window is None:
         return
-    report.Check("report window is a frame or a dialog",
-                 window.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG),
-                 f"its role is {window.getRoleName()!r}")
     logo = Poll(lambda: Find(window, (pyatspi.ROLE_IMAGE,), "Boot logo: wrong"))
     images = [node.name for node in Descendants(window) if node.getRole() == pyatspi.ROLE_IMAGE]
     if report.Check("the logo picture is an image named 'Boot logo: wrong'", logo is not None,

@@ -7,18 +7,11 @@ set -euo pipefail
 romwick=$1
 checker=$2
 shift 2
+# shellcheck source=AccessibilitySession.sh
+. "$(dirname "$0")/AccessibilitySession.sh"
 work=$(mktemp -d)
 started=()
-cleanup() {
-    # Newest first: the program goes before the buses it talks to. The bus
-    # launcher ends the accessibility bus it started itself.
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null || true
-        wait "${started[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_started EXIT
 trap 'exit 1' INT TERM
 fail() {
     echo "FAIL: $*" >&2
@@ -26,8 +19,6 @@ fail() {
         cp "$work/failure.png" "${TMPDIR:-/tmp}/romwick-accessibility-failure.png"
     exit 1
 }
-# shellcheck source=AccessibilitySession.sh
-. "$(dirname "$0")/AccessibilitySession.sh"
 start_x_server
 # The services' sockets go in here, not in the user's own folders.
 export XDG_RUNTIME_DIR="$work/runtime"

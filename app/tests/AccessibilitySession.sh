@@ -4,6 +4,16 @@
 # to end, newest last) and fail (prints why and exits), and may set
 # wait_tenths (how long wait_for polls, in tenths of a second; 100).
 
+# Ends what was started, newest first: the program goes before the buses it
+# talks to. The bus launcher ends the accessibility bus it started itself.
+end_started() {
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill "${started[i]}" 2>/dev/null || true
+        wait "${started[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+
 wait_for() { # wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds
     local what=$1
     shift

@@ -26,16 +26,14 @@ elif pgrep -u "$(id -u)" -x orca >/dev/null; then
     skip "another Orca runs for this user, and no private process namespace can be made"
 fi
 
+# shellcheck source=AccessibilitySession.sh
+. "$(dirname "$0")/AccessibilitySession.sh"
 work=$(mktemp -d)
 started=()
 cleanup() {
     # Orca is the first process of its own namespace, which a TERM from outside does not end.
     [ -z "${orca_pid:-}" ] || kill -KILL "$orca_pid" 2>/dev/null || true
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null || true
-        wait "${started[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
+    end_started
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -55,8 +53,6 @@ fail() {
     exit 1
 }
 wait_tenths=200
-# shellcheck source=AccessibilitySession.sh
-. "$(dirname "$0")/AccessibilitySession.sh"
 # Lines Orca spoke from line FROM (1-based) on.
 spoken_from() { spoken | tail -n "+$1"; }
 said() { spoken_from "$1" | grep -qxF -- "$2"; }
