@@ -94,8 +94,25 @@ Ran RunProgram(const std::vector<std::string>& argv, const RunWay& way = {}) {
     return ran;
 }
 
+// The program where the plain user can run it: the build may lie in a folder
+// closed to other users (a clone in a private folder), a copy in a temporary
+// folder does not.
+const std::string& CliForPlainUser() {
+    static const TempDir dir;
+    static const std::string path = [] {
+        const std::string copy = dir.Path("romwick-cli");
+        std::filesystem::copy_file(std::getenv("ROMWICK_CLI"), copy);
+        std::filesystem::permissions(
+            copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
+        return copy;
+    }();
+    return path;
+}
+
 Ran RunCli(std::vector<std::string> args, const RunWay& way = {}) {
-    args.insert(args.begin(), std::getenv("ROMWICK_CLI"));
+    args.insert(args.begin(), way.asPlainUser ? CliForPlainUser() : std::getenv("ROMWICK_CLI"));
     return RunProgram(args, way);
 }
 
