@@ -1,7 +1,13 @@
 #include "CheckValues.h"
 
+#include "ByteSum.h"
+
 #include <algorithm>
 #include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace cart {
 
@@ -28,9 +34,42 @@ std::uint16_t SumBlock(const std::uint8_t* block) {
     return static_cast<std::uint16_t>(a + b + c + d);
 }
 
+#ifdef __SSE2__
+// psadbw adds 8 bytes into one 64-bit lane in one step, twice as fast as the
+// widening adds that GCC makes of the plain loop; SSE2 is part of every x86-64.
+// Four sums side by side, so that each add waits for no other.
+std::uint16_t VectorSum(std::span<const std::uint8_t> bytes) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto eightSums = [zero](const std::uint8_t* at) {
+        return _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+    };
+    // Written out, since GCC at -O2 keeps an array of sums in memory.
+    __m128i a = zero;
+    __m128i b = zero;
+    __m128i c = zero;
+    __m128i d = zero;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size() / 64 * 64;
+    for (; at != end; at += 64) {
+        a = _mm_add_epi64(a, eightSums(at));
+        b = _mm_add_epi64(b, eightSums(at + 16));
+        c = _mm_add_epi64(c, eightSums(at + 32));
+        d = _mm_add_epi64(d, eightSums(at + 48));
+    }
+    const __m128i sum = _mm_add_epi64(_mm_add_epi64(a, b), _mm_add_epi64(c, d));
+    const auto lanes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sum)) +
+                       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+    std::uint16_t rest = 0;
+    for (; at != bytes.data() + bytes.size(); ++at) {
+        rest += *at;
+    }
+    return static_cast<std::uint16_t>(lanes + rest);
+}
+#endif
+
 } // namespace
 
-std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
+std::uint16_t PortableSum(std::span<const std::uint8_t> bytes) {
     std::uint16_t sum = 0;
     std::size_t done = 0;
     for (; bytes.size() - done >= SumBlockSize; done += SumBlockSize) {
@@ -43,6 +82,14 @@ std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
     std::array<std::uint8_t, SumBlockSize> last{};
     std::copy(bytes.begin() + done, bytes.end(), last.begin());
     return static_cast<std::uint16_t>(sum + SumBlock(last.data()));
+}
+
+std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
+#ifdef __SSE2__
+    return VectorSum(bytes);
+#else
+    return PortableSum(bytes);
+#endif
 }
 
 std::uint8_t HeaderComplement(const Image& image) {

@@ -1,4 +1,5 @@
 #include "CheckValues.h"
+#include "ByteSum.h"
 #include "CartError.h"
 #include "TestCarts.h"
 
@@ -20,16 +21,21 @@ CartState StateOf(const Bytes& cart) {
     return state;
 }
 
-TEST(SumBytes, MatchesAPlainSumForEveryLength) {
-    // Lengths across several of the fixed blocks the sum is taken in; all 0xFF
-    // as well as mixed bytes, so that the sum wraps.
-    for (const Bytes& bytes : {testing::MakeCart(2000, 7), Bytes(2000, 0xFF)}) {
-        std::uint16_t expected = 0;
-        for (std::size_t size = 0; size <= bytes.size(); ++size) {
-            SCOPED_TRACE(size);
-            EXPECT_EQ(SumBytes(std::span(bytes.data(), size)), expected);
-            if (size < bytes.size()) {
-                expected = static_cast<std::uint16_t>(expected + bytes[size]);
+TEST(SumBytes, MatchesAPlainSumForEveryLengthAndStart) {
+    // Lengths across several of the fixed blocks and vector steps the sums are
+    // taken in, from starts on and off a 16-byte line; all 0xFF as well as mixed
+    // bytes, so that the sum wraps. Both ways of summing: the build uses one.
+    for (const Bytes& bytes : {testing::MakeCart(2100, 7), Bytes(2100, 0xFF)}) {
+        for (const std::size_t start : {0, 1, 15, 33}) {
+            std::uint16_t expected = 0;
+            for (std::size_t size = 0; start + size <= bytes.size(); ++size) {
+                SCOPED_TRACE(::testing::Message() << "start " << start << ", size " << size);
+                const std::span part(bytes.data() + start, size);
+                ASSERT_EQ(SumBytes(part), expected);
+                ASSERT_EQ(PortableSum(part), expected);
+                if (start + size < bytes.size()) {
+                    expected = static_cast<std::uint16_t>(expected + bytes[start + size]);
+                }
             }
         }
     }
