@@ -2,11 +2,18 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace cart {
 
-// The byte sum for processors without the vector instructions that SumBytes
-// uses; SumBytes itself where they are missing. Wraps at 16 bits.
-std::uint16_t PortableSum(std::span<const std::uint8_t> bytes);
+// One way of summing bytes, wrapping at 16 bits as the checksum does.
+struct ByteSumWay {
+    const char* name;
+    std::uint16_t (*sum)(std::span<const std::uint8_t>);
+};
+
+// The ways that this processor can run, the fastest last: SumBytes takes that
+// one. All of them give the same sum.
+std::vector<ByteSumWay> ByteSumWays();
 
 } // namespace cart

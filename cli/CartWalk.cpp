@@ -21,50 +21,50 @@ bool HasCartEnding(const fs::path& path) {
     return std::find(CartEndings.begin(), CartEndings.end(), ending) != CartEndings.end();
 }
 
-void WalkFolder(const fs::path& folder, const std::function<void(FoundCart)>& found) {
+} // namespace
+
+WalkEntry GivenEntry(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return {WalkEntry::Kind::Folder, path, {}};
+    }
+    return {WalkEntry::Kind::Cart, path, {}};
+}
+
+std::vector<WalkEntry> ListFolder(const std::string& folder) {
+    const auto unreadable = [&folder](const std::error_code& error) {
+        return std::vector<WalkEntry>{
+            {WalkEntry::Kind::Unreadable, folder, cart::IoErrorText(error.value(), folder)}};
+    };
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) {
-        found({folder.string(), cart::IoErrorText(error.value(), folder.string())});
-        return;
+        return unreadable(error);
     }
     std::vector<fs::directory_entry> sorted;
     for (; entries != fs::directory_iterator(); entries.increment(error)) {
         sorted.push_back(*entries);
     }
     if (error) {
-        found({folder.string(), cart::IoErrorText(error.value(), folder.string())});
-        return;
+        return unreadable(error);
     }
     // By the bytes of the name, so that the order is the same in every locale.
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return a.path().native() < b.path().native(); });
+    std::vector<WalkEntry> listed;
     for (const fs::directory_entry& entry : sorted) {
         std::error_code ignored;
         if (entry.is_symlink(ignored)) {
             // A link to a folder could lead back up: only links to other things count.
             if (!entry.is_directory(ignored) && HasCartEnding(entry.path())) {
-                found({entry.path().string(), {}});
+                listed.push_back({WalkEntry::Kind::Cart, entry.path().string(), {}});
             }
         } else if (entry.is_directory(ignored)) {
-            WalkFolder(entry.path(), found);
+            listed.push_back({WalkEntry::Kind::Folder, entry.path().string(), {}});
         } else if (HasCartEnding(entry.path())) {
             // FIFOs and devices too: their load refuses them without waiting.
-            found({entry.path().string(), {}});
+            listed.push_back({WalkEntry::Kind::Cart, entry.path().string(), {}});
         }
     }
-}
-
-} // namespace
-
-void FindCarts(const std::vector<std::string>& paths, const std::function<void(FoundCart)>& found) {
-    for (const std::string& path : paths) {
-        std::error_code ignored;
-        // A path given is followed, even a link: the user named it.
-        if (fs::is_directory(path, ignored)) {
-            WalkFolder(path, found);
-        } else {
-            found({path, {}});
-        }
-    }
+    return listed;
 }

@@ -1,16 +1,21 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-// A cart to check, or a folder on the way that could not be read, with its message.
-struct FoundCart {
+// What a walk meets at one place in its order: a cart to check, a folder to
+// walk in its place, or a folder that could not be read, with its message.
+struct WalkEntry {
+    enum class Kind { Cart, Folder, Unreadable };
+    Kind kind;
     std::string path;
     std::string error;
 };
 
-// Gives each path as a cart, or, for a folder, the carts under it (by name, each
-// folder's files in place), to found as it goes; links to folders inside are
-// not followed.
-void FindCarts(const std::vector<std::string>& paths, const std::function<void(FoundCart)>& found);
+// A path the user gave: a folder is walked, anything else is a cart, even a
+// link or a file with another ending (the user named it).
+WalkEntry GivenEntry(const std::string& path);
+
+// A folder's carts and folders, by the bytes of their names; links to folders
+// are not followed. A folder that can't be read gives one Unreadable entry.
+std::vector<WalkEntry> ListFolder(const std::string& folder);

@@ -13,7 +13,9 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -103,18 +105,15 @@ std::string ErrorText(const std::string& path, const std::string& message, bool 
                 : path + ": Could not be read: " + message + "\n";
 }
 
-Checked CheckOne(const FoundCart& found, const CheckOptions& options) {
-    if (!found.error.empty()) {
-        return {Outcome::Unreadable, ErrorText(found.path, found.error, options.json)};
-    }
+Checked CheckOne(const std::string& path, const CheckOptions& options) {
     try {
-        const cart::CartState cart = cart::ReadCart(found.path);
+        const cart::CartState cart = cart::ReadCart(path);
         const cart::CartReport report = cart::CheckCart(cart);
         return {OutcomeOf(report.verdict), options.json
-                                               ? ReportJson(found.path, cart, report)
-                                               : ReportText(found.path, report, options.verbose)};
+                                               ? ReportJson(path, cart, report)
+                                               : ReportText(path, report, options.verbose)};
     } catch (const cart::CartError& error) {
-        return {Outcome::Unreadable, ErrorText(found.path, error.what(), options.json)};
+        return {Outcome::Unreadable, ErrorText(path, error.what(), options.json)};
     }
 }
 
@@ -126,120 +125,198 @@ std::string SummaryText(const std::array<std::size_t, 4>& counts) {
            std::to_string(counts[3]) + " could not be read\n";
 }
 
-// The carts, as the walk finds them, each with its result once a job has it.
-// Checked by the jobs in any order once the walk is done; written in the order found.
+// The places of a run in their order, a tree that the jobs grow and the writer
+// walks: each path given, and in each folder, once listed, its carts and folders
+// by name. Jobs list folders first, so that all of them have work soon, and
+// check the carts found in any order; the writer writes each result in its place,
+// so the output is the same for any number of jobs.
 class CheckRun {
   public:
-    explicit CheckRun(const CheckOptions& options) : options_(options) {}
-
-    ~CheckRun() {
-        if (walk_.joinable()) {
-            walk_.join();
+    explicit CheckRun(const CheckOptions& options) : options_(options) {
+        for (const std::string& path : options.paths) {
+            root_.inside.push_back(std::make_unique<Place>(Place::Kind::Given, path));
+            toList_.push_back(root_.inside.back().get());
         }
-        // Only the walk starts jobs: once it has ended, the list stands still.
-        jobs_.clear();
+        // Each path given counts as a cart till it is found to be a folder.
+        found_ = toList_.size();
     }
 
+    ~CheckRun() { jobs_.clear(); }
+
+    // As many jobs as asked for, but where no folder is given, no more than
+    // there are carts: a run over one cart starts one.
     void Start() {
-        walk_ = std::jthread([this] { Walk(); });
+        std::size_t wanted = options_.jobs;
+        const std::vector<std::string>& paths = options_.paths;
+        if (paths.size() < wanted && std::none_of(paths.begin(), paths.end(), [](const auto& path) {
+                return GivenEntry(path).kind == WalkEntry::Kind::Folder;
+            })) {
+            wanted = paths.size();
+        }
+        for (std::size_t j = 0; j < wanted; ++j) {
+            jobs_.emplace_back([this] { Work(); });
+        }
     }
 
-    // Waits for each cart's result in turn, writes it, and counts it.
+    // Waits for each place's result in turn, writes it, and counts it.
     std::array<std::size_t, 4> Write(std::ostream& out);
 
   private:
-    // Finds the carts, then starts as many jobs as asked for, but no more than
-    // there are carts: a run over one cart starts one. Jobs started while the
-    // walk went on had to be woken for the carts it found, which made the code
-    // larger and the warm check no faster.
-    void Walk() {
-        FindCarts(options_.paths, [this](FoundCart cart) {
-            const std::lock_guard lock(mutex_);
-            slots_.push_back({std::move(cart), {}, false});
-        });
-        {
-            const std::lock_guard lock(mutex_);
-            walked_ = true;
-        }
-        for (std::size_t j = 0; j < std::min(options_.jobs, slots_.size()); ++j) {
-            jobs_.emplace_back([this] { Work(); });
-        }
-        resultAdded_.notify_one();
-    }
+    struct Place {
+        enum class Kind { Given, Folder, Cart };
+        Place(Kind kind, std::string path) : kind(kind), path(std::move(path)) {}
+        Kind kind;
+        std::string path;
+        // A cart's result once checked, or the message of a folder that can't be read.
+        std::optional<Checked> checked;
+        // A folder's carts and folders, once listed.
+        bool listed = false;
+        std::vector<std::unique_ptr<Place>> inside;
+    };
 
     void Work() {
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::size_t i;
-            FoundCart cart;
-            {
-                const std::lock_guard lock(mutex_);
-                if (next_ == slots_.size()) {
-                    return;
-                }
-                i = next_++;
-                cart = slots_[i].cart;
-            }
-            Checked checked = CheckOne(cart, options_);
-            bool awaited;
-            {
-                const std::lock_guard lock(mutex_);
-                slots_[i].checked = std::move(checked);
-                slots_[i].ready = true;
-                ++done_;
-                // The writer waits for one result only, and looks again every
-                // tenth of a second for the progress line.
-                awaited = i == awaited_;
-            }
-            if (awaited) {
-                resultAdded_.notify_one();
+            workAdded_.wait(
+                lock, [this] { return !toList_.empty() || !toCheck_.empty() || listing_ == 0; });
+            if (!toList_.empty()) {
+                Place* place = toList_.front();
+                toList_.pop_front();
+                ++listing_;
+                lock.unlock();
+                Look(*place, lock);
+                --listing_;
+            } else if (!toCheck_.empty()) {
+                Place* place = toCheck_.front();
+                toCheck_.pop_front();
+                lock.unlock();
+                Checked checked = CheckOne(place->path, options_);
+                lock.lock();
+                Finish(*place, std::move(checked));
+            } else {
+                // Nothing left to take, and no listing can bring more: wake the others to end too.
+                workAdded_.notify_all();
+                return;
             }
         }
     }
 
-    struct Slot {
-        FoundCart cart;
-        Checked checked;
-        bool ready;
-    };
+    // Lists a folder, or finds out what a path given is and checks it if it is
+    // a cart; ends under the lock.
+    void Look(Place& place, std::unique_lock<std::mutex>& lock) {
+        if (place.kind == Place::Kind::Given) {
+            const WalkEntry given = GivenEntry(place.path);
+            if (given.kind == WalkEntry::Kind::Cart) {
+                Checked checked = CheckOne(place.path, options_);
+                lock.lock();
+                place.kind = Place::Kind::Cart;
+                Finish(place, std::move(checked));
+                return;
+            }
+        }
+        std::vector<std::unique_ptr<Place>> inside;
+        std::optional<Checked> unreadable;
+        for (WalkEntry& entry : ListFolder(place.path)) {
+            if (entry.kind == WalkEntry::Kind::Unreadable) {
+                unreadable =
+                    Checked{Outcome::Unreadable, ErrorText(entry.path, entry.error, options_.json)};
+            } else {
+                inside.push_back(std::make_unique<Place>(
+                    entry.kind == WalkEntry::Kind::Folder ? Place::Kind::Folder : Place::Kind::Cart,
+                    std::move(entry.path)));
+            }
+        }
+        lock.lock();
+        if (place.kind == Place::Kind::Given) {
+            --found_;
+        }
+        place.kind = Place::Kind::Folder;
+        place.inside = std::move(inside);
+        place.listed = true;
+        for (const std::unique_ptr<Place>& child : place.inside) {
+            if (child->kind == Place::Kind::Folder) {
+                toList_.push_back(child.get());
+            } else {
+                toCheck_.push_back(child.get());
+                ++found_;
+            }
+        }
+        if (unreadable) {
+            // Counted as a cart that could not be read.
+            ++found_;
+            ++done_;
+            place.checked = std::move(unreadable);
+        }
+        workAdded_.notify_all();
+        Wake(place);
+    }
+
+    // Under the lock.
+    void Finish(Place& place, Checked checked) {
+        place.checked = std::move(checked);
+        ++done_;
+        Wake(place);
+    }
+
+    // Under the lock. The writer waits for one place only, and looks again every
+    // tenth of a second for the progress line.
+    void Wake(const Place& place) {
+        if (&place == awaited_) {
+            placeReady_.notify_one();
+        }
+    }
+
     const CheckOptions& options_;
+    Place root_{Place::Kind::Folder, {}};
     std::mutex mutex_;
-    // Grows at the end only, which leaves the slots before in place.
-    std::deque<Slot> slots_;
-    bool walked_ = false;
-    std::size_t next_ = 0;
+    std::deque<Place*> toList_;
+    std::deque<Place*> toCheck_;
+    std::size_t listing_ = 0;
+    std::size_t found_ = 0;
     std::size_t done_ = 0;
-    std::size_t awaited_ = 0;
-    std::condition_variable resultAdded_;
+    const Place* awaited_ = nullptr;
+    std::condition_variable workAdded_;
+    std::condition_variable placeReady_;
     std::vector<std::jthread> jobs_;
-    std::jthread walk_;
 };
 
 std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
     std::array<std::size_t, 4> counts{};
     ProgressLine progress;
-    for (std::size_t i = 0;; ++i) {
-        Checked checked;
+    // The folders being written, each with the index of its next place.
+    std::vector<std::pair<Place*, std::size_t>> open{{&root_, 0}};
+    while (!open.empty()) {
+        Place& folder = *open.back().first;
+        const std::size_t next = open.back().second++;
+        if (next == folder.inside.size()) {
+            // No job holds a place in a folder that is written out.
+            folder.inside.clear();
+            open.pop_back();
+            continue;
+        }
+        Place& place = *folder.inside[next];
+        std::optional<Checked> checked;
         {
             std::unique_lock lock(mutex_);
-            awaited_ = i;
-            const auto ready = [this, i] {
-                return (i < slots_.size() && slots_[i].ready) || (walked_ && i == slots_.size());
-            };
+            awaited_ = &place;
+            const auto ready = [&place] { return place.listed || place.checked; };
             // The wait looks under the lock before it sleeps, so that no result is missed;
             // between waits, the progress line.
-            while (progress.Show(done_, slots_.size()),
-                   !resultAdded_.wait_for(lock, std::chrono::milliseconds(100), ready)) {
+            while (progress.Show(done_, found_),
+                   !placeReady_.wait_for(lock, std::chrono::milliseconds(100), ready)) {
             }
-            if (i == slots_.size()) {
-                return counts;
-            }
-            checked = std::move(slots_[i].checked);
-            slots_[i].cart = {};
+            checked = std::move(place.checked);
         }
-        progress.Clear();
-        out << checked.text;
-        ++counts[static_cast<std::size_t>(checked.outcome)];
+        if (checked) {
+            progress.Clear();
+            out << checked->text;
+            ++counts[static_cast<std::size_t>(checked->outcome)];
+        }
+        if (place.listed) {
+            open.emplace_back(&place, 0);
+        }
     }
+    return counts;
 }
 
 } // namespace

@@ -21,18 +21,22 @@ CartState StateOf(const Bytes& cart) {
     return state;
 }
 
-TEST(SumBytes, MatchesAPlainSumForEveryLengthAndStart) {
+TEST(SumBytes, EveryWayMatchesAPlainSumForEveryLengthAndStart) {
     // Lengths across several of the fixed blocks and vector steps the sums are
-    // taken in, from starts on and off a 16-byte line; all 0xFF as well as mixed
-    // bytes, so that the sum wraps. Both ways of summing: the build uses one.
+    // taken in, from starts on and off a 32-byte line; all 0xFF as well as mixed
+    // bytes, so that the sum wraps. Every way this processor has: a build on
+    // another one takes another.
+    std::vector<ByteSumWay> ways = ByteSumWays();
+    ways.push_back({"SumBytes", SumBytes});
     for (const Bytes& bytes : {testing::MakeCart(2100, 7), Bytes(2100, 0xFF)}) {
         for (const std::size_t start : {0, 1, 15, 33}) {
             std::uint16_t expected = 0;
             for (std::size_t size = 0; start + size <= bytes.size(); ++size) {
-                SCOPED_TRACE(::testing::Message() << "start " << start << ", size " << size);
                 const std::span part(bytes.data() + start, size);
-                ASSERT_EQ(SumBytes(part), expected);
-                ASSERT_EQ(PortableSum(part), expected);
+                for (const ByteSumWay& way : ways) {
+                    ASSERT_EQ(way.sum(part), expected)
+                        << way.name << ", start " << start << ", size " << size;
+                }
                 if (start + size < bytes.size()) {
                     expected = static_cast<std::uint16_t>(expected + bytes[start + size]);
                 }
