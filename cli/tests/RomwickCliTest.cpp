@@ -309,6 +309,36 @@ TEST_F(RomwickCliFolder, WalksByNameWithoutFollowingLinksToFoldersAndGoesOnPastF
     }
 }
 
+TEST(RomwickCliFolders, ManyComeInNameOrderForAnyNumberOfJobs) {
+    // Wide and deep, with empty folders and folders of folders only, so that
+    // folders are listed by several jobs at once and finish out of order.
+    const TempDir dir;
+    std::vector<std::string> expected;
+    for (const std::string top : {"b", "a", "C", "a0", "\xc3\xa9"}) {
+        fs::create_directories(dir.Path(top + "/empty"));
+        for (const std::string inner : {"z", "m", "deep/er/still"}) {
+            for (const std::string name : {"2.gb", "10.gb", "1.GB"}) {
+                const std::string path = dir.Path(top + "/" + inner + "/" + name);
+                fs::create_directories(fs::path(path).parent_path());
+                WriteFile(path, cart::testing::MakeStartingCart(32768, 1));
+                expected.push_back(path + ": Starts on the console");
+            }
+        }
+    }
+    // Each folder's names by their bytes, at every level: here the same as the
+    // whole paths' order (std::string compares bytes unsigned), since no name
+    // is another one and then a byte below '/'.
+    std::sort(expected.begin(), expected.end());
+    expected.push_back("45 carts: 45 start, 0 start with warnings, 0 will not start, 0 could not "
+                       "be read");
+    for (const std::string jobs : {"1", "3", "16"}) {
+        SCOPED_TRACE(jobs);
+        const Ran ran = RunCli({"check", "--jobs", jobs, dir.Root().string()});
+        EXPECT_EQ(Lines(ran.out), expected);
+        EXPECT_EQ(ran.status, 0);
+    }
+}
+
 TEST_F(RomwickCliFolder, JsonLinesHoldTheHeaderAsTheCartsBytesHaveIt) {
     const Bytes faulty = cart::testing::MakeCart(65536, 9);
     WriteFile(root + "/faulty.gb", faulty);
