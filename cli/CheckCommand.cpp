@@ -314,6 +314,9 @@ std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
         }
         if (place.listed) {
             open.emplace_back(&place, 0);
+        } else {
+            // Written, and no job holds it any more.
+            folder.inside[next].reset();
         }
     }
     return counts;
