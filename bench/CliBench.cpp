@@ -99,7 +99,8 @@ int SyncedCopy(const std::string& from, const std::string& to) {
     Check(::fsync(out) == 0 && ::close(out) == 0, "fsync");
     ::close(in);
     Check(::rename(temp.c_str(), to.c_str()) == 0, "rename");
-    const int folder = ::open(fs::path(to).parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    const fs::path place = fs::path(to).parent_path();
+    const int folder = ::open(place.empty() ? "." : place.c_str(), O_RDONLY | O_DIRECTORY);
     Check(folder >= 0 && ::fsync(folder) == 0, "fsync folder");
     ::close(folder);
     return 0;
