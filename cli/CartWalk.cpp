@@ -23,18 +23,14 @@ bool HasCartEnding(const fs::path& path) {
 
 } // namespace
 
-WalkEntry GivenEntry(const std::string& path) {
+bool IsFolderToWalk(const std::string& path) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        return {WalkEntry::Kind::Folder, path, {}};
-    }
-    return {WalkEntry::Kind::Cart, path, {}};
+    return fs::is_directory(path, ignored);
 }
 
-std::vector<WalkEntry> ListFolder(const std::string& folder) {
+FolderListing ListFolder(const std::string& folder) {
     const auto unreadable = [&folder](const std::error_code& error) {
-        return std::vector<WalkEntry>{
-            {WalkEntry::Kind::Unreadable, folder, cart::IoErrorText(error.value(), folder)}};
+        return FolderListing{{}, cart::IoErrorText(error.value(), folder)};
     };
     std::error_code error;
     fs::directory_iterator entries(folder, error);
@@ -51,20 +47,22 @@ std::vector<WalkEntry> ListFolder(const std::string& folder) {
     // By the bytes of the name, so that the order is the same in every locale.
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return a.path().native() < b.path().native(); });
-    std::vector<WalkEntry> listed;
+    FolderListing listing;
     for (const fs::directory_entry& entry : sorted) {
         std::error_code ignored;
-        if (entry.is_symlink(ignored)) {
-            // A link to a folder could lead back up: only links to other things count.
-            if (!entry.is_directory(ignored) && HasCartEnding(entry.path())) {
-                listed.push_back({WalkEntry::Kind::Cart, entry.path().string(), {}});
-            }
-        } else if (entry.is_directory(ignored)) {
-            listed.push_back({WalkEntry::Kind::Folder, entry.path().string(), {}});
-        } else if (HasCartEnding(entry.path())) {
+        const bool isLink = entry.is_symlink(ignored);
+        // A link to a folder could lead back up: only links to other things count.
+        const bool isFolder = entry.is_directory(ignored);
+        if (isFolder && !isLink) {
+            listing.entries.push_back({true, entry.path().filename().string()});
+        } else if (!isFolder && HasCartEnding(entry.path())) {
             // FIFOs and devices too: their load refuses them without waiting.
-            listed.push_back({WalkEntry::Kind::Cart, entry.path().string(), {}});
+            listing.entries.push_back({false, entry.path().filename().string()});
         }
     }
-    return listed;
+    return listing;
+}
+
+std::string EntryPath(const std::string& folder, const std::string& name) {
+    return (fs::path(folder) / name).string();
 }

@@ -3,19 +3,24 @@
 #include <string>
 #include <vector>
 
-// What a walk meets at one place in its order: a cart to check, a folder to
-// walk in its place, or a folder that could not be read, with its message.
+// A cart to check or a folder to walk, as a folder lists it.
 struct WalkEntry {
-    enum class Kind { Cart, Folder, Unreadable };
-    Kind kind;
-    std::string path;
+    bool folder;
+    std::string name;
+};
+
+// A folder's carts and folders by the bytes of their names (links to folders
+// are not followed), or, where it can't be read, the message why.
+struct FolderListing {
+    std::vector<WalkEntry> entries;
     std::string error;
 };
 
-// A path the user gave: a folder is walked, anything else is a cart, even a
-// link or a file with another ending (the user named it).
-WalkEntry GivenEntry(const std::string& path);
+// Whether a path the user gave is a folder to walk; anything else is a cart,
+// even a link or a file with another ending: the user named it.
+bool IsFolderToWalk(const std::string& path);
 
-// A folder's carts and folders, by the bytes of their names; links to folders
-// are not followed. A folder that can't be read gives one Unreadable entry.
-std::vector<WalkEntry> ListFolder(const std::string& folder);
+FolderListing ListFolder(const std::string& folder);
+
+// The path of an entry that ListFolder gave for folder.
+std::string EntryPath(const std::string& folder, const std::string& name);

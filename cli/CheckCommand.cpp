@@ -13,7 +13,6 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -133,9 +132,12 @@ std::string SummaryText(const std::array<std::size_t, 4>& counts) {
 class CheckRun {
   public:
     explicit CheckRun(const CheckOptions& options) : options_(options) {
+        root_.inside.reserve(options.paths.size());
         for (const std::string& path : options.paths) {
-            root_.inside.push_back(std::make_unique<Place>(Place::Kind::Given, path));
-            toList_.push_back(root_.inside.back().get());
+            root_.inside.push_back({Place::Kind::Given, path, nullptr});
+        }
+        for (Place& given : root_.inside) {
+            toList_.push_back(&given);
         }
         // Each path given counts as a cart till it is found to be a folder.
         found_ = toList_.size();
@@ -148,9 +150,7 @@ class CheckRun {
     void Start() {
         std::size_t wanted = options_.jobs;
         const std::vector<std::string>& paths = options_.paths;
-        if (paths.size() < wanted && std::none_of(paths.begin(), paths.end(), [](const auto& path) {
-                return GivenEntry(path).kind == WalkEntry::Kind::Folder;
-            })) {
+        if (paths.size() < wanted && std::none_of(paths.begin(), paths.end(), IsFolderToWalk)) {
             wanted = paths.size();
         }
         for (std::size_t j = 0; j < wanted; ++j) {
@@ -162,16 +162,24 @@ class CheckRun {
     std::array<std::size_t, 4> Write(std::ostream& out);
 
   private:
+    // Thousands of these stand listed before they are written: each holds its
+    // name only (short enough not to need the heap), not its whole path.
     struct Place {
         enum class Kind { Given, Folder, Cart };
-        Place(Kind kind, std::string path) : kind(kind), path(std::move(path)) {}
         Kind kind;
-        std::string path;
+        // The path as given, or the name in its folder.
+        std::string name;
+        const Place* folder;
         // A cart's result once checked, or the message of a folder that can't be read.
-        std::optional<Checked> checked;
-        // A folder's carts and folders, once listed.
+        std::optional<Checked> checked{};
+        // A folder's carts and folders, once listed; never resized after, so
+        // the jobs' pointers to them hold.
         bool listed = false;
-        std::vector<std::unique_ptr<Place>> inside;
+        std::vector<Place> inside{};
+
+        std::string Path() const {
+            return folder == nullptr ? name : EntryPath(folder->Path(), name);
+        }
     };
 
     void Work() {
@@ -190,7 +198,7 @@ class CheckRun {
                 Place* place = toCheck_.front();
                 toCheck_.pop_front();
                 lock.unlock();
-                Checked checked = CheckOne(place->path, options_);
+                Checked checked = CheckOne(place->Path(), options_);
                 lock.lock();
                 Finish(*place, std::move(checked));
             } else {
@@ -204,27 +212,20 @@ class CheckRun {
     // Lists a folder, or finds out what a path given is and checks it if it is
     // a cart; ends under the lock.
     void Look(Place& place, std::unique_lock<std::mutex>& lock) {
-        if (place.kind == Place::Kind::Given) {
-            const WalkEntry given = GivenEntry(place.path);
-            if (given.kind == WalkEntry::Kind::Cart) {
-                Checked checked = CheckOne(place.path, options_);
-                lock.lock();
-                place.kind = Place::Kind::Cart;
-                Finish(place, std::move(checked));
-                return;
-            }
+        const std::string path = place.Path();
+        if (place.kind == Place::Kind::Given && !IsFolderToWalk(path)) {
+            Checked checked = CheckOne(path, options_);
+            lock.lock();
+            place.kind = Place::Kind::Cart;
+            Finish(place, std::move(checked));
+            return;
         }
-        std::vector<std::unique_ptr<Place>> inside;
-        std::optional<Checked> unreadable;
-        for (WalkEntry& entry : ListFolder(place.path)) {
-            if (entry.kind == WalkEntry::Kind::Unreadable) {
-                unreadable =
-                    Checked{Outcome::Unreadable, ErrorText(entry.path, entry.error, options_.json)};
-            } else {
-                inside.push_back(std::make_unique<Place>(
-                    entry.kind == WalkEntry::Kind::Folder ? Place::Kind::Folder : Place::Kind::Cart,
-                    std::move(entry.path)));
-            }
+        FolderListing listing = ListFolder(path);
+        std::vector<Place> inside;
+        inside.reserve(listing.entries.size());
+        for (WalkEntry& entry : listing.entries) {
+            inside.push_back({entry.folder ? Place::Kind::Folder : Place::Kind::Cart,
+                              std::move(entry.name), &place});
         }
         lock.lock();
         if (place.kind == Place::Kind::Given) {
@@ -233,19 +234,19 @@ class CheckRun {
         place.kind = Place::Kind::Folder;
         place.inside = std::move(inside);
         place.listed = true;
-        for (const std::unique_ptr<Place>& child : place.inside) {
-            if (child->kind == Place::Kind::Folder) {
-                toList_.push_back(child.get());
+        for (Place& child : place.inside) {
+            if (child.kind == Place::Kind::Folder) {
+                toList_.push_back(&child);
             } else {
-                toCheck_.push_back(child.get());
+                toCheck_.push_back(&child);
                 ++found_;
             }
         }
-        if (unreadable) {
+        if (!listing.error.empty()) {
             // Counted as a cart that could not be read.
             ++found_;
             ++done_;
-            place.checked = std::move(unreadable);
+            place.checked = {Outcome::Unreadable, ErrorText(path, listing.error, options_.json)};
         }
         workAdded_.notify_all();
         Wake(place);
@@ -267,7 +268,7 @@ class CheckRun {
     }
 
     const CheckOptions& options_;
-    Place root_{Place::Kind::Folder, {}};
+    Place root_{Place::Kind::Folder, {}, nullptr};
     std::mutex mutex_;
     std::deque<Place*> toList_;
     std::deque<Place*> toCheck_;
@@ -290,11 +291,11 @@ std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
         const std::size_t next = open.back().second++;
         if (next == folder.inside.size()) {
             // No job holds a place in a folder that is written out.
-            folder.inside.clear();
+            folder.inside = {};
             open.pop_back();
             continue;
         }
-        Place& place = *folder.inside[next];
+        Place& place = folder.inside[next];
         std::optional<Checked> checked;
         {
             std::unique_lock lock(mutex_);
@@ -314,9 +315,6 @@ std::array<std::size_t, 4> CheckRun::Write(std::ostream& out) {
         }
         if (place.listed) {
             open.emplace_back(&place, 0);
-        } else {
-            // Written, and no job holds it any more.
-            folder.inside[next].reset();
         }
     }
     return counts;
