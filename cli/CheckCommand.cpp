@@ -162,13 +162,13 @@ class CheckRun {
     std::array<std::size_t, 4> Write(std::ostream& out);
 
   private:
-    // Thousands of these stand listed before they are written: each holds its
-    // name only (short enough not to need the heap), not its whole path.
+    // Thousands of these stand listed before they are written: a cart in a
+    // folder holds only its name there (short enough not to need the heap).
     struct Place {
         enum class Kind { Given, Folder, Cart };
         Kind kind;
-        // The path as given, or the name in its folder.
-        std::string name;
+        // The path as given, a folder's whole path, or a cart's name in its folder.
+        std::string path;
         const Place* folder;
         // A cart's result once checked, or the message of a folder that can't be read.
         std::optional<Checked> checked{};
@@ -177,8 +177,8 @@ class CheckRun {
         bool listed = false;
         std::vector<Place> inside{};
 
-        std::string Path() const {
-            return folder == nullptr ? name : EntryPath(folder->Path(), name);
+        std::string WholePath() const {
+            return kind == Kind::Cart && folder != nullptr ? EntryPath(folder->path, path) : path;
         }
     };
 
@@ -198,7 +198,7 @@ class CheckRun {
                 Place* place = toCheck_.front();
                 toCheck_.pop_front();
                 lock.unlock();
-                Checked checked = CheckOne(place->Path(), options_);
+                Checked checked = CheckOne(place->WholePath(), options_);
                 lock.lock();
                 Finish(*place, std::move(checked));
             } else {
@@ -212,7 +212,7 @@ class CheckRun {
     // Lists a folder, or finds out what a path given is and checks it if it is
     // a cart; ends under the lock.
     void Look(Place& place, std::unique_lock<std::mutex>& lock) {
-        const std::string path = place.Path();
+        const std::string& path = place.path;
         if (place.kind == Place::Kind::Given && !IsFolderToWalk(path)) {
             Checked checked = CheckOne(path, options_);
             lock.lock();
@@ -224,8 +224,11 @@ class CheckRun {
         std::vector<Place> inside;
         inside.reserve(listing.entries.size());
         for (WalkEntry& entry : listing.entries) {
-            inside.push_back({entry.folder ? Place::Kind::Folder : Place::Kind::Cart,
-                              std::move(entry.name), &place});
+            if (entry.folder) {
+                inside.push_back({Place::Kind::Folder, EntryPath(path, entry.name), &place});
+            } else {
+                inside.push_back({Place::Kind::Cart, std::move(entry.name), &place});
+            }
         }
         lock.lock();
         if (place.kind == Place::Kind::Given) {
