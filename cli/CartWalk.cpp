@@ -64,5 +64,6 @@ FolderListing ListFolder(const std::string& folder) {
 }
 
 std::string EntryPath(const std::string& folder, const std::string& name) {
-    return (fs::path(folder) / name).string();
+    // As std::filesystem joins them, without taking the folder's path apart for every cart.
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
 }
