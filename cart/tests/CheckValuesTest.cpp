@@ -23,9 +23,9 @@ CartState StateOf(const Bytes& cart) {
 
 TEST(SumBytes, EveryWayMatchesAPlainSumForEveryLengthAndStart) {
     // Lengths across several of the fixed blocks and vector steps the sums are
-    // taken in, from starts on and off a 32-byte line; all 0xFF as well as mixed
-    // bytes, so that the sum wraps. Every way this processor has: a build on
-    // another one takes another.
+    // taken in, from starts that put the loads on and off 16-byte lines; all
+    // 0xFF as well as mixed bytes, so that the sum wraps. Every way this
+    // processor has: a build on another one takes another.
     std::vector<ByteSumWay> ways = ByteSumWays();
     ways.push_back({"SumBytes", SumBytes});
     for (const Bytes& bytes : {testing::MakeCart(2100, 7), Bytes(2100, 0xFF)}) {
