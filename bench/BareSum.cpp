@@ -6,7 +6,7 @@
 // run time it would stay unvectorised) nor given the core's blocking, so that
 // the ratio shows what CalcValues costs beyond one plain pass over the image.
 // Its one running sum makes its speed depend on where the linker puts it (up
-// to twofold on the benchmark machine); the README gives both cases.
+// to twofold on the benchmark machine); docs/performance.md gives both cases.
 std::uint16_t BareSum(const cart::Image& image) {
     std::uint16_t sum = 0;
     for (const std::uint8_t byte : image) {

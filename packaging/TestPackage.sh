@@ -19,7 +19,7 @@ deb=$(ls "$work"/out/romwick_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 
 for file in usr/bin/romwick usr/bin/romwick-cli \
-    usr/share/man/man1/romwick.1 usr/share/man/man1/romwick-cli.1 \
+    usr/share/man/man1/romwick.1.gz usr/share/man/man1/romwick-cli.1.gz \
     usr/share/applications/org.example.Romwick.desktop \
     usr/share/metainfo/org.example.Romwick.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/org.example.Romwick.svg \

@@ -31,7 +31,7 @@ plain_build() {
 
 plain_build window
 for file in bin/romwick bin/romwick-cli \
-    share/man/man1/romwick.1 share/man/man1/romwick-cli.1 \
+    share/man/man1/romwick.1.gz share/man/man1/romwick-cli.1.gz \
     share/applications/org.example.Romwick.desktop \
     share/metainfo/org.example.Romwick.metainfo.xml \
     share/icons/hicolor/scalable/apps/org.example.Romwick.svg \
@@ -44,7 +44,7 @@ done
 
 plain_build no-window -DROMWICK_WINDOWS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
 installed=$(cd "$work/no-window/prefix" && find . -type f | sort)
-expected=$(printf '%s\n' ./bin/romwick-cli ./share/man/man1/romwick-cli.1)
+expected=$(printf '%s\n' ./bin/romwick-cli ./share/man/man1/romwick-cli.1.gz)
 [ "$installed" = "$expected" ] || fail "the install without the window holds: $installed"
 "$work/no-window/prefix/bin/romwick-cli" --version >/dev/null ||
     fail "the installed romwick-cli does not run"
