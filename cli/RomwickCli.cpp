@@ -2,15 +2,13 @@
 
 #include "CheckCommand.h"
 #include "PatchCommand.h"
+#include "StandardOutput.h"
 
 #include <CLI/CLI.hpp>
 
 #include <sched.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -35,33 +33,12 @@ std::size_t ProcessorCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// As coreutils do at exit: output that could not be written is a failure, not a success.
-int FinishOutput(int status) {
-    // std::cout writes straight into stdout's buffer: its flush is this one.
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    int code = flushed ? 0 : errno;
-    // An earlier write failed, and its bytes are gone with the reason.
-    bool written = flushed && std::cout && !std::ferror(stdout);
-    if (std::fclose(stdout) != 0 && written) {
-        written = false;
-        code = errno;
-    }
-    if (!written) {
-        std::cerr << Program
-                  << ": standard output: " << (code != 0 ? std::strerror(code) : "write error")
-                  << "\n";
-        return 1;
-    }
-    return status;
-}
-
 // CLI11 flushes what it prints; written here as one piece, so that a failure keeps its reason.
 int Answer(const CLI::App& app, const CLI::Error& answer) {
     std::ostringstream text;
     const int status = app.exit(answer, text);
     std::cout << text.str();
-    return FinishOutput(status);
+    return console::FinishStandardOutput(Program, status);
 }
 
 } // namespace
@@ -123,5 +100,5 @@ int main(int argc, char* argv[]) {
     }
     const int status =
         checkCommand->parsed() ? RunCheck(check, std::cout) : RunPatch(patch, std::cout);
-    return FinishOutput(status);
+    return console::FinishStandardOutput(Program, status);
 }
