@@ -17,6 +17,8 @@
 #include <optional>
 #include <thread>
 
+namespace cli {
+
 namespace {
 
 // What a cart counts as in the summary, in its order.
@@ -342,3 +344,5 @@ int RunCheck(const CheckOptions& options, std::ostream& out) {
                         (options.strict && count(Outcome::StartsWithWarnings) > 0);
     return failed ? 1 : 0;
 }
+
+} // namespace cli

@@ -2,6 +2,7 @@
 
 #include "CheckCommand.h"
 #include "PatchCommand.h"
+#include "ProgramName.h"
 #include "StandardOutput.h"
 
 #include <CLI/CLI.hpp>
@@ -13,17 +14,17 @@
 #include <sstream>
 #include <thread>
 
+namespace cli {
+
 namespace {
 
-constexpr const char* Program = "romwick-cli";
-
-constexpr const char* ExitStatus = "Exit status:\n"
-                                   "  0  every cart starts on the console (warnings allowed)\n"
-                                   "     and, for patch, the cart was saved\n"
-                                   "  1  a cart will not start, or could not be read (with\n"
-                                   "     --strict, also one with warnings); for patch, the\n"
-                                   "     cart was not saved\n"
-                                   "  2  a wrong command line\n";
+constexpr const char* ExitStatusHelp = "Exit status:\n"
+                                       "  0  every cart starts on the console (warnings allowed)\n"
+                                       "     and, for patch, the cart was saved\n"
+                                       "  1  a cart will not start, or could not be read (with\n"
+                                       "     --strict, also one with warnings); for patch, the\n"
+                                       "     cart was not saved\n"
+                                       "  2  a wrong command line\n";
 
 std::size_t ProcessorCount() {
     cpu_set_t set;
@@ -34,23 +35,22 @@ std::size_t ProcessorCount() {
 }
 
 // CLI11 flushes what it prints; written here as one piece, so that a failure keeps its reason.
-int Answer(const CLI::App& app, const CLI::Error& answer) {
+int PrintHelpOrVersion(const CLI::App& app, const CLI::Error& answer) {
     std::ostringstream text;
     const int status = app.exit(answer, text);
     std::cout << text.str();
-    return console::FinishStandardOutput(Program, status);
+    return console::FinishStandardOutput(ProgramName, status);
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
+// The options read into each command's own, then that command's run.
+int RunCommandLine(int argc, char* argv[]) {
     CLI::App app("Checks and patches the headers of Game Boy and Color Game Boy cart images.",
-                 Program);
-    app.set_version_flag("--version", std::string(Program) + " " ROMWICK_VERSION,
+                 ProgramName);
+    app.set_version_flag("--version", std::string(ProgramName) + " " ROMWICK_VERSION,
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.require_subcommand(1);
-    app.footer(ExitStatus);
+    app.footer(ExitStatusHelp);
 
     CheckOptions check;
     check.jobs = ProcessorCount();
@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
                      "A cart, or a folder searched for *.gb, *.gbc, *.cgb, *.sgb")
         ->type_name("")
         ->required();
-    checkCommand->footer(ExitStatus);
+    checkCommand->footer(ExitStatusHelp);
 
     PatchOptions patch;
     CLI::App* patchCommand =
@@ -81,24 +81,32 @@ int main(int argc, char* argv[]) {
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");
     patchCommand->add_option("CART", patch.cart, "The cart")->required()->type_name("");
-    patchCommand->footer(ExitStatus);
+    patchCommand->footer(ExitStatusHelp);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& answer) {
-        return Answer(app, answer);
+        return PrintHelpOrVersion(app, answer);
     } catch (const CLI::CallForVersion& answer) {
-        return Answer(app, answer);
+        return PrintHelpOrVersion(app, answer);
     } catch (const CLI::ParseError& error) {
         const CLI::App* command = checkCommand->parsed()   ? checkCommand
                                   : patchCommand->parsed() ? patchCommand
                                                            : nullptr;
         const std::string name = command ? " " + command->get_name() : "";
-        std::cerr << Program << name << ": " << error.what() << " (try '" << Program << name
+        std::cerr << ProgramName << name << ": " << error.what() << " (try '" << ProgramName << name
                   << " --help')\n";
         return 2;
     }
     const int status =
         checkCommand->parsed() ? RunCheck(check, std::cout) : RunPatch(patch, std::cout);
-    return console::FinishStandardOutput(Program, status);
+    return console::FinishStandardOutput(ProgramName, status);
+}
+
+} // namespace
+
+} // namespace cli
+
+int main(int argc, char* argv[]) {
+    return cli::RunCommandLine(argc, argv);
 }
