@@ -61,9 +61,10 @@ nlohmann::json HeaderJson(const cart::CartState& cart) {
         {"version", image[cart::VersionOffset]},
         {"complement",
          {{"stored", image[cart::ComplementOffset]}, {"computed", cart::HeaderComplement(image)}}},
+        // As the report computes it: of a file shorter than the image, only its own bytes.
         {"checksum",
          {{"stored", cart::StoredCheckSum(image)},
-          {"computed", cart::GlobalCheckSum(image, cart.RestSum)}}},
+          {"computed", cart::FileCheckSum(image, cart.FileLength, cart.RestSum)}}},
         {"file_length", cart.FileLength},
     };
 }

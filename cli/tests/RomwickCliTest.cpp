@@ -386,6 +386,34 @@ TEST_F(RomwickCliFolder, JsonLinesHoldTheHeaderAsTheCartsBytesHaveIt) {
     EXPECT_EQ(missing, (nlohmann::json{{"path", root + "/none.gb"}, {"error", "File not found"}}));
 }
 
+TEST(RomwickCliCheck, JsonComputesTheChecksumAsTheReportDoesForAnyLength) {
+    // Around the checksum's bytes and the first block's end, and past it.
+    for (const std::size_t length :
+         {std::size_t{0}, cart::CheckSumOffset, cart::CheckSumOffset + 1, cart::HeaderEnd,
+          std::size_t{1000}, cart::ImageSize - 1, cart::ImageSize + 100}) {
+        SCOPED_TRACE(length);
+        const TempDir dir;
+        Bytes bytes = cart::testing::MakeCart(2 * cart::ImageSize, 11);
+        bytes.resize(length);
+        const std::string path = dir.Path("cart.gb");
+        WriteFile(path, bytes);
+        const std::vector<std::string> lines = Lines(RunCli({"check", "--json", path}).out);
+        ASSERT_EQ(lines.size(), 1u);
+        const nlohmann::json cart = nlohmann::json::parse(lines[0]);
+        const std::uint16_t sum = cart::testing::ConsoleCheckSum(bytes);
+        EXPECT_EQ(cart["header"]["checksum"]["computed"], sum);
+        // Where the report tells of the checksum, it gives the same sum.
+        const std::vector<std::string> report = Lines(RunCli({"check", "--verbose", path}).out);
+        const auto told = std::find_if(report.begin(), report.end(), [](const std::string& line) {
+            return line.find("Global checksum:") != std::string::npos;
+        });
+        if (length >= cart::HeaderEnd) {
+            ASSERT_NE(told, report.end());
+            EXPECT_NE(told->find("computed " + Hex(sum, 4)), std::string::npos) << *told;
+        }
+    }
+}
+
 // A 64 KB cart with a gap in its title, wrong check values, and a header that
 // starts once its logo is right.
 Bytes PatchSource() {
