@@ -8,7 +8,7 @@
 namespace cli {
 
 int RunCheck(const CheckOptions& options, std::ostream& out) {
-    // The jobs have ended when it returns: nothing more is written beside the summary.
+    // Its jobs have ended when it returns, so that the summary comes last.
     const OutcomeCounts counts = CheckInOrder(options, out);
     if (!options.json) {
         out << SummaryText(counts);
