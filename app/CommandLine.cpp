@@ -1,9 +1,8 @@
 #include "CommandLine.h"
 
+#include "StandardOutput.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string_view>
 
@@ -63,18 +62,6 @@ CommandLine Refused(std::string error) {
     return line;
 }
 
-// Output that could not be written (a full disk, a closed pipe) is a failure.
-int Written() {
-    errno = 0;
-    if (std::fflush(stdout) == 0 && std::cout && !std::ferror(stdout)) {
-        return 0;
-    }
-    const int code = errno;
-    std::cerr << "romwick: standard output: " << (code != 0 ? std::strerror(code) : "write error")
-              << "\n";
-    return 1;
-}
-
 } // namespace
 
 CommandLine ReadCommandLine(int argc, char* argv[]) {
@@ -127,10 +114,10 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
         return std::nullopt;
     case CommandLine::Action::PrintHelp:
         std::cout << Usage << Help;
-        return Written();
+        return console::FinishStandardOutput("romwick", 0);
     case CommandLine::Action::PrintVersion:
         std::cout << "romwick " ROMWICK_VERSION "\n";
-        return Written();
+        return console::FinishStandardOutput("romwick", 0);
     case CommandLine::Action::Refuse:
         std::cerr << "romwick: " << line.error << "\n"
                   << Usage << "Try 'romwick --help' for more.\n";

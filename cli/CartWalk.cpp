@@ -1,3 +1,5 @@
+// Listing a folder for the carts and folders to check, by the bytes of their names.
+
 #include "CartWalk.h"
 
 #include "IoErrorText.h"
@@ -6,6 +8,8 @@
 #include <array>
 #include <filesystem>
 #include <string_view>
+
+namespace cli {
 
 namespace fs = std::filesystem;
 
@@ -67,3 +71,5 @@ std::string EntryPath(const std::string& folder, const std::string& name) {
     // As std::filesystem joins them, without taking the folder's path apart for every cart.
     return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
 }
+
+} // namespace cli

@@ -1,7 +1,11 @@
 #pragma once
 
+// The carts and folders that a folder holds, as a check walks them.
+
 #include <string>
 #include <vector>
+
+namespace cli {
 
 // A cart to check or a folder to walk, as a folder lists it.
 struct WalkEntry {
@@ -24,3 +28,5 @@ FolderListing ListFolder(const std::string& folder);
 
 // The path of an entry that ListFolder gave for folder.
 std::string EntryPath(const std::string& folder, const std::string& name);
+
+} // namespace cli

@@ -1,9 +1,13 @@
 #pragma once
 
+// The check command: every cart the paths name, told of in order.
+
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace cli {
 
 struct CheckOptions {
     std::vector<std::string> paths;
@@ -16,3 +20,5 @@ struct CheckOptions {
 // Checks every cart that the paths name, writes each one's report to out in
 // the order found, then (as text) a summary; gives the exit status.
 int RunCheck(const CheckOptions& options, std::ostream& out);
+
+} // namespace cli

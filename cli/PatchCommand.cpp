@@ -1,3 +1,5 @@
+// The patch command: the texts read, the cart changed and saved, a failure told in one line.
+
 #include "PatchCommand.h"
 
 #include "BootLogo.h"
@@ -6,8 +8,11 @@
 #include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckValues.h"
+#include "ProgramName.h"
 
 #include <iostream>
+
+namespace cli {
 
 namespace {
 
@@ -59,7 +64,8 @@ void ApplyEdits(const Edits& edits, bool fixLogo, cart::Image& image) {
     }
 }
 
-template <typename Step> void Run(const std::string& path, Step step) {
+// A step on the file at path, whose failure is told as "path: why".
+template <typename Step> void StepOnFile(const std::string& path, Step step) {
     try {
         step();
     } catch (const cart::CartError& error) {
@@ -74,14 +80,16 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
     try {
         const Edits edits = ReadEdits(options);
         cart::CartState cart;
-        Run(options.cart, [&] { cart = cart::ReadCart(options.cart); });
+        StepOnFile(options.cart, [&] { cart = cart::ReadCart(options.cart); });
         ApplyEdits(edits, options.fixLogo, cart.CartImage);
         cart::StoreCheckValues(cart);
-        Run(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
+        StepOnFile(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
         out << destination << ": " << cart::VerdictText(cart::CheckCart(cart).verdict) << "\n";
         return 0;
     } catch (const Failure& failure) {
-        std::cerr << "romwick-cli: " << failure.what << ": " << failure.why << "\n";
+        std::cerr << ProgramName << ": " << failure.what << ": " << failure.why << "\n";
         return 1;
     }
 }
+
+} // namespace cli

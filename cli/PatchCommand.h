@@ -1,8 +1,12 @@
 #pragma once
 
+// The patch command: a cart's named fields changed, its check values stored, saved.
+
 #include <optional>
 #include <ostream>
 #include <string>
+
+namespace cli {
 
 struct PatchOptions {
     std::string cart;
@@ -17,3 +21,5 @@ struct PatchOptions {
 // Changes what the options name, stores correct check values, saves, and
 // writes the saved cart's verdict line to out; gives the exit status.
 int RunPatch(const PatchOptions& options, std::ostream& out);
+
+} // namespace cli

@@ -1,8 +1,12 @@
+// The progress line of a long check, drawn and cleared on standard error.
+
 #include "ProgressLine.h"
 
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+
+namespace cli {
 
 namespace {
 
@@ -40,3 +44,5 @@ void ProgressLine::Clear() {
         shown_ = false;
     }
 }
+
+} // namespace cli

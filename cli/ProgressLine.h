@@ -1,7 +1,11 @@
 #pragma once
 
+// The progress line of a long check, on a terminal only.
+
 #include <chrono>
 #include <cstddef>
+
+namespace cli {
 
 // "Checked N of M carts" on standard error, redrawn in place, for a run that
 // lasts longer than a second; nothing at all when standard error is not a terminal.
@@ -24,3 +28,5 @@ class ProgressLine {
     Clock::time_point start_ = Clock::now();
     Clock::time_point drawn_{};
 };
+
+} // namespace cli

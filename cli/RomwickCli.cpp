@@ -2,30 +2,29 @@
 
 #include "CheckCommand.h"
 #include "PatchCommand.h"
+#include "ProgramName.h"
+#include "StandardOutput.h"
 
 #include <CLI/CLI.hpp>
 
 #include <sched.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
+namespace cli {
+
 namespace {
 
-constexpr const char* Program = "romwick-cli";
-
-constexpr const char* ExitStatus = "Exit status:\n"
-                                   "  0  every cart starts on the console (warnings allowed)\n"
-                                   "     and, for patch, the cart was saved\n"
-                                   "  1  a cart will not start, or could not be read (with\n"
-                                   "     --strict, also one with warnings); for patch, the\n"
-                                   "     cart was not saved\n"
-                                   "  2  a wrong command line\n";
+constexpr const char* ExitStatusHelp = "Exit status:\n"
+                                       "  0  every cart starts on the console (warnings allowed)\n"
+                                       "     and, for patch, the cart was saved\n"
+                                       "  1  a cart will not start, or could not be read (with\n"
+                                       "     --strict, also one with warnings); for patch, the\n"
+                                       "     cart was not saved\n"
+                                       "  2  a wrong command line\n";
 
 std::size_t ProcessorCount() {
     cpu_set_t set;
@@ -35,45 +34,23 @@ std::size_t ProcessorCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// As coreutils do at exit: output that could not be written is a failure, not a success.
-int FinishOutput(int status) {
-    // std::cout writes straight into stdout's buffer: its flush is this one.
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    int code = flushed ? 0 : errno;
-    // An earlier write failed, and its bytes are gone with the reason.
-    bool written = flushed && std::cout && !std::ferror(stdout);
-    if (std::fclose(stdout) != 0 && written) {
-        written = false;
-        code = errno;
-    }
-    if (!written) {
-        std::cerr << Program
-                  << ": standard output: " << (code != 0 ? std::strerror(code) : "write error")
-                  << "\n";
-        return 1;
-    }
-    return status;
-}
-
 // CLI11 flushes what it prints; written here as one piece, so that a failure keeps its reason.
-int Answer(const CLI::App& app, const CLI::Error& answer) {
+int PrintHelpOrVersion(const CLI::App& app, const CLI::Error& answer) {
     std::ostringstream text;
     const int status = app.exit(answer, text);
     std::cout << text.str();
-    return FinishOutput(status);
+    return console::FinishStandardOutput(ProgramName, status);
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
+// The options read into each command's own, then that command's run.
+int RunCommandLine(int argc, char* argv[]) {
     CLI::App app("Checks and patches the headers of Game Boy and Color Game Boy cart images.",
-                 Program);
-    app.set_version_flag("--version", std::string(Program) + " " ROMWICK_VERSION,
+                 ProgramName);
+    app.set_version_flag("--version", std::string(ProgramName) + " " ROMWICK_VERSION,
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.require_subcommand(1);
-    app.footer(ExitStatus);
+    app.footer(ExitStatusHelp);
 
     CheckOptions check;
     check.jobs = ProcessorCount();
@@ -90,7 +67,7 @@ int main(int argc, char* argv[]) {
                      "A cart, or a folder searched for *.gb, *.gbc, *.cgb, *.sgb")
         ->type_name("")
         ->required();
-    checkCommand->footer(ExitStatus);
+    checkCommand->footer(ExitStatusHelp);
 
     PatchOptions patch;
     CLI::App* patchCommand =
@@ -104,24 +81,32 @@ int main(int argc, char* argv[]) {
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");
     patchCommand->add_option("CART", patch.cart, "The cart")->required()->type_name("");
-    patchCommand->footer(ExitStatus);
+    patchCommand->footer(ExitStatusHelp);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& answer) {
-        return Answer(app, answer);
+        return PrintHelpOrVersion(app, answer);
     } catch (const CLI::CallForVersion& answer) {
-        return Answer(app, answer);
+        return PrintHelpOrVersion(app, answer);
     } catch (const CLI::ParseError& error) {
         const CLI::App* command = checkCommand->parsed()   ? checkCommand
                                   : patchCommand->parsed() ? patchCommand
                                                            : nullptr;
         const std::string name = command ? " " + command->get_name() : "";
-        std::cerr << Program << name << ": " << error.what() << " (try '" << Program << name
+        std::cerr << ProgramName << name << ": " << error.what() << " (try '" << ProgramName << name
                   << " --help')\n";
         return 2;
     }
     const int status =
         checkCommand->parsed() ? RunCheck(check, std::cout) : RunPatch(patch, std::cout);
-    return FinishOutput(status);
+    return console::FinishStandardOutput(ProgramName, status);
+}
+
+} // namespace
+
+} // namespace cli
+
+int main(int argc, char* argv[]) {
+    return cli::RunCommandLine(argc, argv);
 }

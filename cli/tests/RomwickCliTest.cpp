@@ -30,7 +30,7 @@ using cart::testing::WriteFile;
 
 constexpr uid_t Nobody = 65534;
 
-struct Ran {
+struct ProgramResult {
     int status = -1;
     std::string out;
     std::string err;
@@ -62,7 +62,7 @@ RunWay ToFile(const std::string& path) {
     return {false, path};
 }
 
-Ran RunProgram(const std::vector<std::string>& argv, const RunWay& way = {}) {
+ProgramResult RunProgram(const std::vector<std::string>& argv, const RunWay& way = {}) {
     const TempDir caught;
     const std::string outPath = way.outFile.empty() ? caught.Path("out") : way.outFile;
     const std::string errPath = caught.Path("err");
@@ -87,11 +87,11 @@ Ran RunProgram(const std::vector<std::string>& argv, const RunWay& way = {}) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    Ran ran;
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    ran.out = way.outFile.empty() ? TextOf(outPath) : "";
-    ran.err = TextOf(errPath);
-    return ran;
+    ProgramResult result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = way.outFile.empty() ? TextOf(outPath) : "";
+    result.err = TextOf(errPath);
+    return result;
 }
 
 // The program where the plain user can run it: the build may lie in a folder
@@ -111,7 +111,7 @@ const std::string& CliForPlainUser() {
     return path;
 }
 
-Ran RunCli(std::vector<std::string> args, const RunWay& way = {}) {
+ProgramResult RunCli(std::vector<std::string> args, const RunWay& way = {}) {
     args.insert(args.begin(), way.asPlainUser ? CliForPlainUser() : std::getenv("ROMWICK_CLI"));
     return RunProgram(args, way);
 }
@@ -127,8 +127,8 @@ std::string Hex(unsigned value, int digits) {
 
 void StoreCheckSumOnly(Bytes& cart) {
     const std::uint16_t sum = cart::testing::ConsoleCheckSum(cart);
-    cart[0x14E] = static_cast<std::uint8_t>(sum >> 8);
-    cart[0x14F] = static_cast<std::uint8_t>(sum);
+    cart[cart::CheckSumOffset] = static_cast<std::uint8_t>(sum >> 8);
+    cart[cart::CheckSumOffset + 1] = static_cast<std::uint8_t>(sum);
 }
 
 // A 32 KB cart that starts, with one fault, and what check says of it.
@@ -148,28 +148,30 @@ std::vector<FaultCase> FaultCases() {
          0, 0},
         {"logo wrong in its second half",
          [](Bytes& c) {
-             c[0x104 + 30] ^= 1;
+             c[cart::LogoOffset + 30] ^= 1;
              cart::testing::StoreConsoleValues(c);
          },
          "Will not start on the console",
          [](const Bytes&) {
-             return Findings{"  stops: Boot logo: wrong at " + Hex(0x104 + 30, 4) +
+             return Findings{"  stops: Boot logo: wrong at " + Hex(cart::LogoOffset + 30, 4) +
                              ": the original Game Boy stops at start, the Color one not."};
          },
          1, 1},
         {"complement wrong",
          [](Bytes& c) {
-             c[0x14D] += 1;
+             c[cart::ComplementOffset] += 1;
              StoreCheckSumOnly(c);
          },
          "Will not start on the console",
          [](const Bytes& c) {
-             return Findings{"  stops: Header complement: stored " + Hex(c[0x14D], 2) +
-                             ", computed " + Hex(cart::testing::ConsoleComplement(c), 2) +
+             return Findings{"  stops: Header complement: stored " +
+                             Hex(c[cart::ComplementOffset], 2) + ", computed " +
+                             Hex(cart::testing::ConsoleComplement(c), 2) +
                              ": the console stops at start."};
          },
          1, 1},
-        {"checksum wrong", [](Bytes& c) { c[0x14F] += 1; }, "Starts on the console, with warnings",
+        {"checksum wrong", [](Bytes& c) { c[cart::CheckSumOffset + 1] += 1; },
+         "Starts on the console, with warnings",
          [](const Bytes& c) {
              return Findings{"  warning: Global checksum: stored " +
                              Hex(cart::testing::StoredCheckSumOf(c), 4) + ", computed " +
@@ -178,7 +180,7 @@ std::vector<FaultCase> FaultCases() {
          0, 1},
         {"SGB functions off",
          [](Bytes& c) {
-             c[0x14B] = 0x01;
+             c[cart::OldLicenseeOffset] = 0x01;
              cart::testing::StoreConsoleValues(c);
          },
          "Starts on the console, with warnings",
@@ -189,7 +191,7 @@ std::vector<FaultCase> FaultCases() {
          0, 1},
         {"banks missing",
          [](Bytes& c) {
-             c[0x148] = 1;
+             c[cart::ROMSizeOffset] = 1;
              cart::testing::StoreConsoleValues(c);
          },
          "Starts on the console, with warnings",
@@ -225,7 +227,7 @@ TEST(RomwickCliCheck, TellsEachFaultWithItsFindingsAndExitStatus) {
                            (warns ? "1" : "0") + " start with warnings, " + (starts ? "0" : "1") +
                            " will not start, 0 could not be read");
 
-        const Ran plain = RunCli({"check", path});
+        const ProgramResult plain = RunCli({"check", path});
         EXPECT_EQ(Lines(plain.out), expected);
         EXPECT_EQ(plain.err, "");
         EXPECT_EQ(plain.status, fault.exitCode);
@@ -248,10 +250,10 @@ class RomwickCliFolder : public ::testing::Test {
         fs::create_directories(root + "/b/d");
         WriteFile(root + "/a.gb", cart::testing::MakeStartingCart(32768, 1));
         warned = cart::testing::MakeStartingCart(65536, 2);
-        warned[0x14F] += 1;
+        warned[cart::CheckSumOffset + 1] += 1;
         WriteFile(root + "/b/c.GBC", warned);
         stopped = cart::testing::MakeStartingCart(32768, 3);
-        stopped[0x14D] += 1;
+        stopped[cart::ComplementOffset] += 1;
         StoreCheckSumOnly(stopped);
         WriteFile(root + "/b/d/e.sgb", stopped);
         fs::create_directory_symlink("..", root + "/b/loop");
@@ -281,8 +283,9 @@ TEST_F(RomwickCliFolder, WalksByNameWithoutFollowingLinksToFoldersAndGoesOnPastF
             ", computed " + Hex(cart::testing::ConsoleCheckSum(warned), 4) +
             ": emulators may warn.",
         root + "/b/d/e.sgb: Will not start on the console",
-        "  stops: Header complement: stored " + Hex(stopped[0x14D], 2) + ", computed " +
-            Hex(cart::testing::ConsoleComplement(stopped), 2) + ": the console stops at start.",
+        "  stops: Header complement: stored " + Hex(stopped[cart::ComplementOffset], 2) +
+            ", computed " + Hex(cart::testing::ConsoleComplement(stopped), 2) +
+            ": the console stops at start.",
         root + "/fifo.gb: Could not be read: I/O error 19",
         root + "/link.cgb: Starts on the console",
         root + "/locked.gb: Could not be read: File access denied",
@@ -290,7 +293,7 @@ TEST_F(RomwickCliFolder, WalksByNameWithoutFollowingLinksToFoldersAndGoesOnPastF
         root + "/\xff\xfe.gb: Starts on the console",
         "8 carts: 3 start, 1 start with warnings, 1 will not start, 3 could not be read",
     };
-    const Ran one = RunCli({"check", "--jobs", "1", root}, AsPlainUser);
+    const ProgramResult one = RunCli({"check", "--jobs", "1", root}, AsPlainUser);
     EXPECT_EQ(Lines(one.out), expected);
     EXPECT_EQ(one.err, "");
     EXPECT_EQ(one.status, 1);
@@ -301,8 +304,8 @@ TEST_F(RomwickCliFolder, WalksByNameWithoutFollowingLinksToFoldersAndGoesOnPastF
         const auto run = [&](const std::string& jobs) {
             return RunCli({"check", form, "--jobs", jobs, root, root + "/b"}, AsPlainUser);
         };
-        const Ran serial = run("1");
-        const Ran parallel = run("8");
+        const ProgramResult serial = run("1");
+        const ProgramResult parallel = run("8");
         EXPECT_EQ(serial.out, parallel.out);
         EXPECT_EQ(serial.status, parallel.status);
         EXPECT_NE(serial.out, "");
@@ -333,7 +336,7 @@ TEST(RomwickCliFolders, ManyComeInNameOrderForAnyNumberOfJobs) {
                        "be read");
     for (const std::string jobs : {"1", "3", "16"}) {
         SCOPED_TRACE(jobs);
-        const Ran ran = RunCli({"check", "--jobs", jobs, dir.Root().string()});
+        const ProgramResult ran = RunCli({"check", "--jobs", jobs, dir.Root().string()});
         EXPECT_EQ(Lines(ran.out), expected);
         EXPECT_EQ(ran.status, 0);
     }
@@ -342,7 +345,7 @@ TEST(RomwickCliFolders, ManyComeInNameOrderForAnyNumberOfJobs) {
 TEST_F(RomwickCliFolder, JsonLinesHoldTheHeaderAsTheCartsBytesHaveIt) {
     const Bytes faulty = cart::testing::MakeCart(65536, 9);
     WriteFile(root + "/faulty.gb", faulty);
-    const Ran ran =
+    const ProgramResult ran =
         RunCli({"check", "--json", root + "/faulty.gb", root + "/\xff\xfe.gb", root + "/none.gb"});
     EXPECT_EQ(ran.status, 1);
     const std::vector<std::string> lines = Lines(ran.out);
@@ -354,23 +357,25 @@ TEST_F(RomwickCliFolder, JsonLinesHoldTheHeaderAsTheCartsBytesHaveIt) {
     const nlohmann::json& header = cart["header"];
     EXPECT_EQ(header["title"], "ROMWICK TEST");
     const std::map<std::string, std::size_t> bytes = {
-        {"cart_type", 0x143}, {"sgb_type", 0x146},    {"mapper", 0x147},  {"rom_size", 0x148},
-        {"ram_size", 0x149},  {"destination", 0x14A}, {"version", 0x14C},
+        {"cart_type", cart::CartTypeOffset}, {"sgb_type", cart::SGBTypeOffset},
+        {"mapper", cart::MapperOffset},      {"rom_size", cart::ROMSizeOffset},
+        {"ram_size", cart::RAMSizeOffset},   {"destination", cart::DestinationOffset},
+        {"version", cart::VersionOffset},
     };
     for (const auto& [name, offset] : bytes) {
         EXPECT_EQ(header[name], faulty[offset]) << name;
     }
-    EXPECT_EQ(header["complement"]["stored"], faulty[0x14D]);
+    EXPECT_EQ(header["complement"]["stored"], faulty[cart::ComplementOffset]);
     EXPECT_EQ(header["complement"]["computed"], cart::testing::ConsoleComplement(faulty));
     EXPECT_EQ(header["checksum"]["stored"], cart::testing::StoredCheckSumOf(faulty));
     EXPECT_EQ(header["checksum"]["computed"], cart::testing::ConsoleCheckSum(faulty));
     EXPECT_EQ(header["file_length"], faulty.size());
     ASSERT_EQ(cart["findings"].size(), 10u);
     EXPECT_EQ(cart["findings"][1]["severity"], "stops");
-    EXPECT_EQ(cart["findings"][1]["text"], "Header complement: stored " + Hex(faulty[0x14D], 2) +
-                                               ", computed " +
-                                               Hex(cart::testing::ConsoleComplement(faulty), 2) +
-                                               ": the console stops at start.");
+    EXPECT_EQ(cart["findings"][1]["text"],
+              "Header complement: stored " + Hex(faulty[cart::ComplementOffset], 2) +
+                  ", computed " + Hex(cart::testing::ConsoleComplement(faulty), 2) +
+                  ": the console stops at start.");
 
     // A name that is not UTF-8 still makes valid JSON.
     const nlohmann::json oddName = nlohmann::json::parse(lines[1]);
@@ -381,19 +386,49 @@ TEST_F(RomwickCliFolder, JsonLinesHoldTheHeaderAsTheCartsBytesHaveIt) {
     EXPECT_EQ(missing, (nlohmann::json{{"path", root + "/none.gb"}, {"error", "File not found"}}));
 }
 
+TEST(RomwickCliCheck, JsonComputesTheChecksumAsTheReportDoesForAnyLength) {
+    // Around the checksum's bytes and the first block's end, and past it.
+    for (const std::size_t length :
+         {std::size_t{0}, cart::CheckSumOffset, cart::CheckSumOffset + 1, cart::HeaderEnd,
+          std::size_t{1000}, cart::ImageSize - 1, cart::ImageSize + 100}) {
+        SCOPED_TRACE(length);
+        const TempDir dir;
+        Bytes bytes = cart::testing::MakeCart(2 * cart::ImageSize, 11);
+        bytes.resize(length);
+        const std::string path = dir.Path("cart.gb");
+        WriteFile(path, bytes);
+        const std::vector<std::string> lines = Lines(RunCli({"check", "--json", path}).out);
+        ASSERT_EQ(lines.size(), 1u);
+        const nlohmann::json cart = nlohmann::json::parse(lines[0]);
+        const std::uint16_t sum = cart::testing::ConsoleCheckSum(bytes);
+        EXPECT_EQ(cart["header"]["checksum"]["computed"], sum);
+        // Where the report tells of the checksum, it gives the same sum.
+        const std::vector<std::string> report = Lines(RunCli({"check", "--verbose", path}).out);
+        const auto told = std::find_if(report.begin(), report.end(), [](const std::string& line) {
+            return line.find("Global checksum:") != std::string::npos;
+        });
+        if (length >= cart::HeaderEnd) {
+            ASSERT_NE(told, report.end());
+            EXPECT_NE(told->find("computed " + Hex(sum, 4)), std::string::npos) << *told;
+        }
+    }
+}
+
 // A 64 KB cart with a gap in its title, wrong check values, and a header that
 // starts once its logo is right.
 Bytes PatchSource() {
     Bytes source = cart::testing::MakeCart(65536, 7);
-    source[0x134 + 3] = 0;
-    source[0x148] = 1;
-    source[0x14B] = 0x33;
+    source[cart::TitleOffset + 3] = 0;
+    source[cart::ROMSizeOffset] = 1;
+    source[cart::OldLicenseeOffset] = 0x33;
     return source;
 }
 
 void StoreConsoleLogo(Bytes& cart) {
     const Bytes logoCart = cart::testing::MakeStartingCart(32768);
-    std::copy(logoCart.begin() + 0x104, logoCart.begin() + 0x134, cart.begin() + 0x104);
+    std::copy(logoCart.begin() + cart::LogoOffset,
+              logoCart.begin() + cart::LogoOffset + cart::LogoLength,
+              cart.begin() + cart::LogoOffset);
 }
 
 struct PatchCase {
@@ -410,25 +445,25 @@ TEST(RomwickCliPatch, ChangesOnlyWhatIsNamedAndStoresTheConsolesCheckValues) {
          {"--title", "Caf\xC3\xA9"},
          [](Bytes& c) {
              const std::uint8_t title[15] = {'C', 'a', 'f', 0xE9};
-             std::copy(std::begin(title), std::end(title), c.begin() + 0x134);
+             std::copy(std::begin(title), std::end(title), c.begin() + cart::TitleOffset);
          },
          "Will not start on the console"},
         {"cart type",
          {"--cart-type", "$C0"},
-         [](Bytes& c) { c[0x143] = 0xC0; },
+         [](Bytes& c) { c[cart::CartTypeOffset] = 0xC0; },
          "Will not start on the console"},
         {"SGB type",
          {"--sgb-type", " -1"},
-         [](Bytes& c) { c[0x146] = 0xFF; },
+         [](Bytes& c) { c[cart::SGBTypeOffset] = 0xFF; },
          "Will not start on the console"},
         {"logo", {"--fix-logo"}, StoreConsoleLogo, "Starts on the console"},
         {"all together",
          {"--title", "NEW", "--cart-type", "0", "--sgb-type", "$103", "--fix-logo"},
          [](Bytes& c) {
              const std::uint8_t title[15] = {'N', 'E', 'W'};
-             std::copy(std::begin(title), std::end(title), c.begin() + 0x134);
-             c[0x143] = 0;
-             c[0x146] = 3;
+             std::copy(std::begin(title), std::end(title), c.begin() + cart::TitleOffset);
+             c[cart::CartTypeOffset] = 0;
+             c[cart::SGBTypeOffset] = 3;
              StoreConsoleLogo(c);
          },
          "Starts on the console"},
@@ -448,7 +483,7 @@ TEST(RomwickCliPatch, ChangesOnlyWhatIsNamedAndStoresTheConsolesCheckValues) {
             }
             args.push_back(cartPath);
 
-            const Ran ran = RunCli(args);
+            const ProgramResult ran = RunCli(args);
             EXPECT_EQ(ran.status, 0);
             EXPECT_EQ(ran.err, "");
             EXPECT_EQ(ran.out, outPath + ": " + patch.verdict + "\n");
@@ -499,7 +534,7 @@ TEST(RomwickCliPatch, RefusesWrongTextsAndPathsWithTheWindowsMessagesAndWritesNo
         SCOPED_TRACE(message);
         std::vector<std::string> args = {"patch"};
         args.insert(args.end(), options.begin(), options.end());
-        const Ran ran = RunCli(args);
+        const ProgramResult ran = RunCli(args);
         EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, "romwick-cli: " + message + "\n");
@@ -514,7 +549,7 @@ TEST(RomwickCliPatch, RefusesACartTheUserMayNotWrite) {
     WriteFile(cartPath, source);
     fs::permissions(cartPath,
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const Ran ran = RunCli({"patch", cartPath}, AsPlainUser);
+    const ProgramResult ran = RunCli({"patch", cartPath}, AsPlainUser);
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, "romwick-cli: " + cartPath + ": File access denied\n");
     EXPECT_EQ(ReadFile(cartPath), source);
@@ -542,7 +577,7 @@ TEST(RomwickCliCommandLine, AWrongOneExitsWith2AndOneLineSayingWhy) {
             shown += " " + arg;
         }
         SCOPED_TRACE(shown);
-        const Ran ran = RunCli(args);
+        const ProgramResult ran = RunCli(args);
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out, "");
         const std::vector<std::string> lines = Lines(ran.err);
@@ -558,7 +593,7 @@ TEST(RomwickCliCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
     for (const std::vector<std::string>& args : cases) {
         SCOPED_TRACE(args.front() + " " + args.back());
         const TempDir dir;
-        const Ran written = RunCli(args, ToFile(dir.Path("out")));
+        const ProgramResult written = RunCli(args, ToFile(dir.Path("out")));
         EXPECT_EQ(written.status, 0);
         const std::string text = TextOf(dir.Path("out"));
         if (args.back() == "--version") {
@@ -568,7 +603,7 @@ TEST(RomwickCliCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
                 EXPECT_NE(text.find(status), std::string::npos) << status;
             }
         }
-        const Ran full = RunCli(args, ToFile("/dev/full"));
+        const ProgramResult full = RunCli(args, ToFile("/dev/full"));
         EXPECT_EQ(full.status, 1);
         EXPECT_EQ(full.err, "romwick-cli: standard output: No space left on device\n");
     }
@@ -577,7 +612,7 @@ TEST(RomwickCliCommandLine, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
 TEST(RomwickCliCheck, AFullOutputIsAFailure) {
     const TempDir dir;
     WriteFile(dir.Path("a.gb"), cart::testing::MakeStartingCart(32768));
-    const Ran ran = RunCli({"check", dir.Path("a.gb")}, ToFile("/dev/full"));
+    const ProgramResult ran = RunCli({"check", dir.Path("a.gb")}, ToFile("/dev/full"));
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.err, "romwick-cli: standard output: No space left on device\n");
 }
@@ -591,7 +626,7 @@ TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     }
     const std::string command = std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " +
                                 dir.Path("a.gb") + " " + dir.Path("b.gb");
-    const Ran terminal = RunProgram({"script", "-qec", command, "/dev/null"});
+    const ProgramResult terminal = RunProgram({"script", "-qec", command, "/dev/null"});
     EXPECT_EQ(terminal.status, 1);
     EXPECT_NE(terminal.out.find("\r\033[KChecked "), std::string::npos) << terminal.out;
     EXPECT_NE(terminal.out.find(" of 2 carts"), std::string::npos);
@@ -600,7 +635,7 @@ TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     EXPECT_NE(terminal.out.find("\r\033[K", last), std::string::npos);
     EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind("2 carts: ")), std::string::npos);
 
-    const Ran file = RunCli({"check", "--jobs", "1", dir.Path("a.gb"), dir.Path("b.gb")});
+    const ProgramResult file = RunCli({"check", "--jobs", "1", dir.Path("a.gb"), dir.Path("b.gb")});
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out.find("Checked "), std::string::npos);

@@ -1,0 +1,45 @@
+#pragma once
+
+// What one cart's check writes, as text or as a JSON line, and the summary of a run.
+
+#include "CheckCommand.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace cli {
+
+// What a cart counts as in the summary, in its order.
+enum class Outcome { Starts, StartsWithWarnings, WillNotStart, Unreadable };
+
+// How many carts of a run came to each outcome.
+class OutcomeCounts {
+  public:
+    void Count(Outcome outcome) { ++counts_[static_cast<std::size_t>(outcome)]; }
+    std::size_t operator[](Outcome outcome) const {
+        return counts_[static_cast<std::size_t>(outcome)];
+    }
+
+  private:
+    std::array<std::size_t, static_cast<std::size_t>(Outcome::Unreadable) + 1> counts_{};
+};
+
+// A checked cart's outcome and the lines that tell of it.
+struct CheckResult {
+    Outcome outcome = Outcome::Unreadable;
+    std::string text;
+};
+
+// Reads and checks the cart at path, and tells of it in the options' form; a
+// cart that can't be read is a result too.
+CheckResult CheckCartAt(const std::string& path, const CheckOptions& options);
+
+// A cart or folder at path that could not be read, and the message why.
+CheckResult UnreadableResult(const std::string& path, const std::string& message,
+                             const CheckOptions& options);
+
+// "N carts: ... start, ... could not be read", one line.
+std::string SummaryText(const OutcomeCounts& counts);
+
+} // namespace cli
