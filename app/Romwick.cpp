@@ -3,7 +3,7 @@
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
-#include "Report.h"
+#include "ReportForm.h"
 #include "unit1.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "CheckLight.h"
 #include "FocusEchoFilter.h"
 #include "Main.h"
-#include "Report.h"
+#include "ReportForm.h"
 #include "VerdictNotice.h"
 #include "unit1.h"
 

@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "ReportForm.h"
 #include "AccessibleRoles.h"
 #include "BootLogoView.h"
 #include "CheckLight.h"

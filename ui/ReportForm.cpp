@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "ReportForm.h"
 
 #include "BootLogo.h"
 #include "BootLogoView.h"
