@@ -1,4 +1,4 @@
-#include "AccessibleRoles.h"
+#include "accessibility/Accessibility.h"
 #include "CommandLine.h"
 #include "ErrorBox.h"
 #include "Main.h"

@@ -1,6 +1,6 @@
 #include "CheckLight.h"
 
-#include "VerdictNotice.h"
+#include "accessibility/Accessibility.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
-CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(new VerdictNotice(this)) {
+CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(AddVerdictNotice(this)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     Show({cart::Verdict::NoCart, {}});
@@ -19,7 +19,7 @@ void CheckLight::Show(const cart::CartReport& report) {
     verdict_ = report.verdict;
     const QString verdict = QString::fromStdString(cart::VerdictText(report.verdict));
     if (changed) {
-        notice_->Announce(verdict);
+        AnnounceVerdict(*notice_, verdict);
     }
     QStringList findings;
     for (const cart::Finding& finding : report.findings) {

@@ -1,5 +1,5 @@
 #include "Main.h"
-#include "AccessibleRoles.h"
+#include "accessibility/Accessibility.h"
 #include "CheckLight.h"
 #include "TestCarts.h"
 

@@ -1,5 +1,5 @@
 #include "ReportForm.h"
-#include "AccessibleRoles.h"
+#include "accessibility/Accessibility.h"
 #include "BootLogoView.h"
 #include "CheckLight.h"
 #include "Main.h"

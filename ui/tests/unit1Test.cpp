@@ -1,5 +1,5 @@
 #include "unit1.h"
-#include "AccessibleRoles.h"
+#include "accessibility/Accessibility.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,5 +1,7 @@
 #include "VerdictNotice.h"
 
+#include "Accessibility.h"
+
 #include <QEvent>
 #include <QTimer>
 
@@ -46,4 +48,12 @@ void VerdictNotice::Present() {
     // Shown anew, as a reader speaks a notification when it is shown.
     hide();
     show();
+}
+
+VerdictNotice* AddVerdictNotice(QWidget* light) {
+    return new VerdictNotice(light);
+}
+
+void AnnounceVerdict(VerdictNotice& notice, const QString& verdict) {
+    notice.Announce(verdict);
 }

@@ -1,4 +1,4 @@
-#include "AccessibleRoles.h"
+#include "Accessibility.h"
 
 #include "AccessibleEdit.h"
 #include "AccessibleWindow.h"
