@@ -178,9 +178,9 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
         PlaceCaptions(this, row, this->*row.member, Button1);
     }
     // On the board under "Calc", clear of every control and caption.
-    Light1 = new CheckLight(this);
-    Light1->setObjectName(QStringLiteral("Light1"));
-    Light1->setGeometry(384, 178, 18, 18);
+    Light = new CheckLight(this);
+    Light->setObjectName(QStringLiteral("Light"));
+    Light->setGeometry(384, 178, 18, 18);
 
     const QList<QWidget*> tabOrder = {Button1, Button2,  CartName, CartFileName, CheckSum,
                                       Button3, CartType, SGBType,  Complement,   Button4};
@@ -213,7 +213,7 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
             &QWidget::close);
     connect(new QShortcut(Qt::CTRL | Qt::Key_R, this), &QShortcut::activated, this,
             &TMainForm::ReportRequested);
-    connect(Light1, &CheckLight::Clicked, this, &TMainForm::ReportRequested);
+    connect(Light, &CheckLight::Clicked, this, &TMainForm::ReportRequested);
 }
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {
@@ -238,7 +238,7 @@ void TMainForm::RunHandler(const std::function<void()>& handler) {
     handlerRunning_ = false;
     // Failed or not: what a handler did before it failed stays done.
     const cart::CartReport report = cart::CheckCart(cart_);
-    Light1->Show(report);
+    Light->Show(report);
     emit CartChecked(cart_, report);
     if (failure) {
         showFailure_(*failure, errorCode);

@@ -73,7 +73,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     QLineEdit* SGBType;
     QLineEdit* Complement;
     QPushButton* Button4;
-    CheckLight* Light1;
+    CheckLight* Light;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
 

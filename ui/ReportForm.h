@@ -35,8 +35,8 @@ class TReportForm : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void Button1Click();
-    void Button2Click();
+    void CopyClick();
+    void MendLogoClick();
 
     TMainForm& mainForm_;
     cart::CartReport report_{cart::Verdict::NoCart, {}};
@@ -45,10 +45,11 @@ class TReportForm : public QWidget {
     // Where the light's colour is painted beside the verdict: painted, not a
     // control, so that a screen reader meets the verdict once.
     QSpacerItem* verdictColour_;
-    QLabel* Label1;
-    BootLogoView* Logo1;
-    QLabel* Label2;
-    QPlainTextEdit* Memo1;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QLabel* Verdict;
+    BootLogoView* Logo;
+    // Says what the red pixels are, shown while the logo has any.
+    QLabel* LogoLegend;
+    QPlainTextEdit* Findings;
+    QPushButton* Copy;
+    QPushButton* MendLogo;
 };

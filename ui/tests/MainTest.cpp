@@ -1,7 +1,7 @@
 #include "Main.h"
-#include "accessibility/Accessibility.h"
 #include "CheckLight.h"
 #include "TestCarts.h"
+#include "accessibility/Accessibility.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -407,7 +407,7 @@ static QString LightVerdict(QWidget* light) {
 }
 
 void TMainFormTest::checkLightFollowsTheCartAsItStands() {
-    auto* light = form->findChild<CheckLight*>("Light1");
+    auto* light = form->findChild<CheckLight*>("Light");
     QVERIFY(light);
     QCOMPARE(LightVerdict(light), QStringLiteral("No cart loaded"));
 
@@ -492,7 +492,7 @@ void TMainFormTest::checkLightTipIsPlainText() {
 }
 
 void TMainFormTest::checkLightCoversNothing() {
-    auto* light = form->findChild<CheckLight*>("Light1");
+    auto* light = form->findChild<CheckLight*>("Light");
     QCOMPARE(light->focusPolicy(), Qt::NoFocus);
     QVERIFY(form->rect().contains(light->geometry()));
     for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -515,7 +515,7 @@ void TMainFormTest::aScreenReaderMeetsANamedWindowAndDescribedButtons() {
         QVERIFY2(!button->text(QAccessible::Description).isEmpty(), name);
     }
     QAccessibleInterface* light =
-        QAccessible::queryAccessibleInterface(form->findChild<CheckLight*>("Light1"));
+        QAccessible::queryAccessibleInterface(form->findChild<CheckLight*>("Light"));
     QCOMPARE(light->role(), QAccessible::StatusBar);
     QCOMPARE(light->text(QAccessible::Name), QStringLiteral("No cart loaded"));
     QVERIFY(!light->state().focusable);
@@ -542,7 +542,7 @@ void TMainFormTest::aScreenReaderReadsEachValueWholeAndFindsTheControlAtAPoint()
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
     for (QWidget* control : {static_cast<QWidget*>(form->findChild<QPushButton*>("Button1")),
                              static_cast<QWidget*>(Edit("SGBType")),
-                             static_cast<QWidget*>(form->findChild<CheckLight*>("Light1"))}) {
+                             static_cast<QWidget*>(form->findChild<CheckLight*>("Light"))}) {
         const QPoint centre = control->mapToGlobal(control->rect().center());
         QAccessibleInterface* found = window->childAt(centre.x(), centre.y());
         QVERIFY2(found && found->object() == control, qPrintable(control->objectName()));
