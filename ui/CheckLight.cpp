@@ -1,11 +1,11 @@
 #include "CheckLight.h"
 
+#include "ReportLines.h"
 #include "accessibility/Accessibility.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QStringList>
 #include <QTextDocument>
 
 CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(AddVerdictNotice(this)) {
@@ -17,22 +17,16 @@ CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(AddVerdictNot
 void CheckLight::Show(const cart::CartReport& report) {
     const bool changed = report.verdict != verdict_;
     verdict_ = report.verdict;
-    const QString verdict = QString::fromStdString(cart::VerdictText(report.verdict));
+    const QString verdict = VerdictLine(report.verdict);
     if (changed) {
         AnnounceVerdict(*notice_, verdict);
     }
-    QStringList findings;
-    for (const cart::Finding& finding : report.findings) {
-        findings << QString::fromStdString(finding.text);
-    }
-    const QString description = findings.join(QLatin1Char('\n'));
     // A tool tip that looks like markup is read as markup: this one is escaped.
     setToolTip(Qt::convertFromPlainText(
-        (description.isEmpty() ? verdict : verdict + QLatin1Char('\n') + description) +
-            QStringLiteral("\nClick the light or press Ctrl+R for the report."),
+        ReportLines(report) + QStringLiteral("\nClick the light or press Ctrl+R for the report."),
         Qt::WhiteSpacePre));
     setAccessibleName(verdict);
-    setAccessibleDescription(description);
+    setAccessibleDescription(FindingLines(report));
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "CheckLight.h"
 #include "FormFont.h"
 #include "Main.h"
+#include "ReportLines.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -97,28 +98,16 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
 void TReportForm::ShowCart(const cart::CartState& cart, const cart::CartReport& report) {
     report_ = report;
     const bool loaded = report_.verdict != cart::Verdict::NoCart;
-    Verdict->setText(QString::fromStdString(cart::VerdictText(report_.verdict)));
+    Verdict->setText(VerdictLine(report_.verdict));
 
     const cart::LogoPicture logo = cart::DrawLogo(cart.CartImage);
     const bool logoWrong = loaded && logo.firstWrongOffset;
     Logo->Show(logo, loaded);
     LogoLegend->setVisible(logoWrong);
 
-    QStringList findings;
-    for (const cart::Finding& finding : report_.findings) {
-        findings << QString::fromStdString(finding.text);
-    }
-    Findings->setPlainText(findings.join(QLatin1Char('\n')));
+    Findings->setPlainText(FindingLines(report_));
     MendLogo->setEnabled(logoWrong);
     update();
-}
-
-QString TReportForm::ReportText() const {
-    QStringList lines{QString::fromStdString(cart::VerdictText(report_.verdict))};
-    for (const cart::Finding& finding : report_.findings) {
-        lines << QString::fromStdString(finding.text);
-    }
-    return lines.join(QLatin1Char('\n'));
 }
 
 void TReportForm::ShowInFront() {
@@ -140,7 +129,7 @@ void TReportForm::ShowInFront() {
 }
 
 void TReportForm::CopyClick() {
-    QGuiApplication::clipboard()->setText(ReportText());
+    QGuiApplication::clipboard()->setText(ReportLines(report_));
 }
 
 void TReportForm::MendLogoClick() {

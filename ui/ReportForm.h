@@ -21,8 +21,6 @@ class TReportForm : public QWidget {
     explicit TReportForm(TMainForm& mainForm);
 
     void ShowCart(const cart::CartState& cart, const cart::CartReport& report);
-    // The verdict and the findings, one a line, as Copy puts them on the clipboard.
-    QString ReportText() const;
 
   public slots:
     // Shows the window, or brings it to the front when it is already shown.
