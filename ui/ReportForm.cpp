@@ -6,6 +6,7 @@
 #include "FormFont.h"
 #include "Main.h"
 #include "ReportLines.h"
+#include "ScreenPlacement.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -123,9 +124,7 @@ void TReportForm::ShowInFront() {
                              : std::max(screen.left(), main.left() - size.width());
         move(left, std::max(screen.top(), std::min(main.top(), screen.bottom() - size.height())));
     }
-    show();
-    raise();
-    activateWindow();
+    BringToFront(*this);
 }
 
 void TReportForm::CopyClick() {

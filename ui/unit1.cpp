@@ -50,7 +50,5 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
 }
 
 void TInfoForm::ShowInFront() {
-    show();
-    raise();
-    activateWindow();
+    BringToFront(*this);
 }
