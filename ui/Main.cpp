@@ -41,13 +41,19 @@ struct Caption {
     const char* text;
     CaptionSide side;
 };
+
+} // namespace
+
 struct FieldRow {
+    cart::Field field;
     QLineEdit* TMainForm::*member;
     const char* name;
     QRect place;
     const char* accessibleName;
     QList<Caption> captions;
 };
+
+namespace {
 
 // Captions beside a field end at x = 195 on its row; a legend starts under it.
 QRect CaptionPlace(const QRect& field, CaptionSide side, const QSize& textSize) {
@@ -128,6 +134,38 @@ std::optional<QString> TMainForm::ExecFileDialog(QFileDialog& dialog) {
     return path;
 }
 
+std::span<const FieldRow> TMainForm::FieldRows() {
+    using enum CaptionSide;
+    using cart::Field;
+    // One row a field, as a table reads.
+    // clang-format off
+    static const FieldRow rows[] = {
+        {Field::CartName,     &TMainForm::CartName,     "CartName",     {200, 88, 161, 21},
+         "Cart Name",  {{"Cart Name :", Beside}}},
+        {Field::CartFileName, &TMainForm::CartFileName, "CartFileName", {200, 64, 201, 21},
+         "Filename",   {{"Filename :", Beside}}},
+        {Field::CheckSum,     &TMainForm::CheckSum,     "CheckSum",     {200, 152, 161, 21},
+         "Checksum",   {{"Checksum :", Beside}}},
+        {Field::CartType,     &TMainForm::CartType,     "CartType",     {200, 112, 49, 21},
+         "Cart Type",  {{"Cart Type :", Beside}, {"(128 = CGB)", Below}}},
+        {Field::SGBType,      &TMainForm::SGBType,      "SGBType",      {312, 112, 49, 21},
+         "SGB Type",   {{"(3 = SGB, 0 = GB)", Below}}},
+        {Field::Complement,   &TMainForm::Complement,   "Complement",   {200, 176, 49, 21},
+         "Complement", {{"Complement :", Beside}}},
+    };
+    // clang-format on
+    return rows;
+}
+
+QLineEdit* TMainForm::EditFor(cart::Field field) const {
+    for (const FieldRow& row : FieldRows()) {
+        if (row.field == field) {
+            return this->*row.member;
+        }
+    }
+    Q_UNREACHABLE();
+}
+
 TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -146,25 +184,7 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     Button1->setToolTip(QStringLiteral("Loads a GB or CGB cart !"));
     Button2 = Place<QPushButton>(this, "Button2", {8, 72, 75, 25}, QStringLiteral("Save Cart"));
     Button2->setToolTip(QStringLiteral("Writes the cart to specified file on disk !"));
-    using enum CaptionSide;
-    // One row a field, as a table reads.
-    // clang-format off
-    const FieldRow fieldRows[] = {
-        {&TMainForm::CartName,     "CartName",     {200, 88, 161, 21},  "Cart Name",
-         {{"Cart Name :", Beside}}},
-        {&TMainForm::CartFileName, "CartFileName", {200, 64, 201, 21},  "Filename",
-         {{"Filename :", Beside}}},
-        {&TMainForm::CheckSum,     "CheckSum",     {200, 152, 161, 21}, "Checksum",
-         {{"Checksum :", Beside}}},
-        {&TMainForm::CartType,     "CartType",     {200, 112, 49, 21},  "Cart Type",
-         {{"Cart Type :", Beside}, {"(128 = CGB)", Below}}},
-        {&TMainForm::SGBType,      "SGBType",      {312, 112, 49, 21},  "SGB Type",
-         {{"(3 = SGB, 0 = GB)", Below}}},
-        {&TMainForm::Complement,   "Complement",   {200, 176, 49, 21},  "Complement",
-         {{"Complement :", Beside}}},
-    };
-    // clang-format on
-    for (const FieldRow& row : fieldRows) {
+    for (const FieldRow& row : FieldRows()) {
         this->*row.member = PlaceField(this, row);
     }
     CartName->setMaxLength(int(cart::TitleLength));
@@ -174,7 +194,7 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
     Button4 = Place<QPushButton>(this, "Button4", {8, 304, 17, 17}, QStringLiteral("?"));
     Button4->setAccessibleName(QStringLiteral("Info"));
     Button4->setAccessibleDescription(QStringLiteral("Shows the about document"));
-    for (const FieldRow& row : fieldRows) {
+    for (const FieldRow& row : FieldRows()) {
         PlaceCaptions(this, row, this->*row.member, Button1);
     }
     // On the board under "Calc", clear of every control and caption.
@@ -201,8 +221,8 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
 
     // A cart dropped anywhere on the window, and keys that work whichever control has the focus.
     setAcceptDrops(true);
-    for (QLineEdit* edit : {CartName, CartFileName, CheckSum, CartType, SGBType, Complement}) {
-        edit->installEventFilter(this);
+    for (const FieldRow& row : FieldRows()) {
+        (this->*row.member)->installEventFilter(this);
     }
     const std::pair<QKeySequence, QPushButton*> keys[] = {
         {Qt::CTRL | Qt::Key_O, Button1}, {Qt::CTRL | Qt::Key_S, Button2}, {Qt::Key_F1, Button4}};
@@ -284,24 +304,6 @@ void TMainForm::MendBootLogo() {
 
 void TMainForm::Button4Click() {
     emit InfoRequested();
-}
-
-QLineEdit* TMainForm::EditFor(cart::Field field) const {
-    switch (field) {
-    case cart::Field::CartFileName:
-        return CartFileName;
-    case cart::Field::CartName:
-        return CartName;
-    case cart::Field::CartType:
-        return CartType;
-    case cart::Field::SGBType:
-        return SGBType;
-    case cart::Field::CheckSum:
-        return CheckSum;
-    case cart::Field::Complement:
-        return Complement;
-    }
-    Q_UNREACHABLE();
 }
 
 std::string TMainForm::Text(cart::Field field) const {

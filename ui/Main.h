@@ -8,12 +8,15 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 class CheckLight;
 class CircuitBoard;
 class QFileDialog;
 class QLineEdit;
 class QPushButton;
+// A row of the one table of the six fields.
+struct FieldRow;
 
 // The cart editor: six fields over the current cart and the buttons that load,
 // calculate and save it.
@@ -55,6 +58,8 @@ class TMainForm : public QWidget, public cart::CartFields {
     void LoadCart(const QString& path);
     // Where a handler is entered from the event loop: its failure ends here.
     void RunHandler(const std::function<void()>& handler);
+    // The fields' edits, names, places and captions, in the order they are made.
+    static std::span<const FieldRow> FieldRows();
     QLineEdit* EditFor(cart::Field field) const;
 
     FailureBox showFailure_;
