@@ -15,7 +15,7 @@ class CircuitBoard;
 class QFileDialog;
 class QLineEdit;
 class QPushButton;
-// A row of the one table of the six fields.
+// A row of the one table of the six fields, kept in MainLayout.cpp.
 struct FieldRow;
 
 // The cart editor: six fields over the current cart and the buttons that load,
