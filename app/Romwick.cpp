@@ -1,9 +1,9 @@
-#include "accessibility/Accessibility.h"
 #include "CommandLine.h"
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
 #include "ReportForm.h"
+#include "accessibility/Accessibility.h"
 #include "unit1.h"
 
 #include <QApplication>
@@ -21,13 +21,14 @@ int main(int argc, char* argv[]) {
     // desktop finds the window's icon and launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Romwick"));
     QApplication::setWindowIcon(ProgramIcon());
-    InstallAccessibleRoles();
+    ui::InstallAccessibleRoles();
 
-    TMainForm MainForm(ShowErrorBox);
-    TInfoForm InfoForm;
-    QObject::connect(&MainForm, &TMainForm::InfoRequested, &InfoForm, &TInfoForm::ShowInFront);
-    QObject::connect(&InfoForm, &TInfoForm::QuitRequested, &MainForm, &QWidget::close);
-    TReportForm ReportForm(MainForm);
+    ui::TMainForm MainForm(ShowErrorBox);
+    ui::TInfoForm InfoForm;
+    QObject::connect(&MainForm, &ui::TMainForm::InfoRequested, &InfoForm,
+                     &ui::TInfoForm::ShowInFront);
+    QObject::connect(&InfoForm, &ui::TInfoForm::QuitRequested, &MainForm, &QWidget::close);
+    ui::TReportForm ReportForm(MainForm);
 
     MainForm.show();
     if (line.cart) {

@@ -8,6 +8,8 @@
 #include <QRadialGradient>
 #include <QTextDocument>
 
+namespace ui {
+
 CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(AddVerdictNotice(this)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -80,3 +82,5 @@ void CheckLight::mouseReleaseEvent(QMouseEvent* event) {
         emit Clicked();
     }
 }
+
+} // namespace ui

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+namespace ui {
 namespace {
 
 const QColor Mask(0x12, 0x4d, 0x2b);
@@ -114,3 +115,5 @@ void CircuitBoard::paintEvent(QPaintEvent*) {
     PaintLabelPanel(painter, QRect(34, 56, 404, 148));
     PaintName(painter);
 }
+
+} // namespace ui

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QTimer>
 
+namespace ui {
 namespace {
 
 // Made on first use, which keeps their cost out of the start-up, and then kept,
@@ -195,3 +196,5 @@ void TMainForm::TakeDrop(QDropEvent* event) {
         QTimer::singleShot(0, this, [this, cart = *path] { OpenCart(cart); });
     }
 }
+
+} // namespace ui

@@ -10,11 +10,14 @@
 #include <optional>
 #include <span>
 
-class CheckLight;
-class CircuitBoard;
 class QFileDialog;
 class QLineEdit;
 class QPushButton;
+
+namespace ui {
+
+class CheckLight;
+class CircuitBoard;
 // A row of the one table of the six fields, kept in MainLayout.cpp.
 struct FieldRow;
 
@@ -92,3 +95,5 @@ class TMainForm : public QWidget, public cart::CartFields {
     // Takes a drag of one local file and loads it when dropped; refuses any other.
     void TakeDrop(QDropEvent* event);
 };
+
+} // namespace ui

@@ -15,6 +15,7 @@
 
 #include <utility>
 
+namespace ui {
 namespace {
 
 // The six fields, each with the caption lettered on the board beside it or, for
@@ -184,3 +185,5 @@ TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
             &TMainForm::ReportRequested);
     connect(Light, &CheckLight::Clicked, this, &TMainForm::ReportRequested);
 }
+
+} // namespace ui

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QProgressDialog>
 
+namespace ui {
 namespace {
 
 // Work that ends sooner shows nothing, as a short load or save always has.
@@ -62,3 +63,5 @@ void ProgressWatch::operator()(std::uint64_t done, std::uint64_t total, bool can
         throw cart::CartCancelled();
     }
 }
+
+} // namespace ui

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+namespace ui {
+
 TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), mainForm_(mainForm) {
     setObjectName(QStringLiteral("ReportForm"));
     setWindowTitle(QStringLiteral("Romwick : Report"));
@@ -141,3 +143,5 @@ void TReportForm::paintEvent(QPaintEvent*) {
     painter.setBrush(CheckLight::VerdictColour(report_.verdict));
     painter.drawRect(verdictColour_->geometry().adjusted(0, 0, -1, -1));
 }
+
+} // namespace ui

@@ -4,11 +4,14 @@
 
 #include <QWidget>
 
-class BootLogoView;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpacerItem;
+
+namespace ui {
+
+class BootLogoView;
 class TMainForm;
 
 // The check light's report at length: the verdict, the boot logo as the console
@@ -51,3 +54,5 @@ class TReportForm : public QWidget {
     QPushButton* Copy;
     QPushButton* MendLogo;
 };
+
+} // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace ui {
+
 QString VerdictLine(cart::Verdict verdict) {
     return QString::fromStdString(cart::VerdictText(verdict));
 }
@@ -18,3 +20,5 @@ QString ReportLines(const cart::CartReport& report) {
     const QString verdict = VerdictLine(report.verdict);
     return report.findings.empty() ? verdict : verdict + QLatin1Char('\n') + FindingLines(report);
 }
+
+} // namespace ui

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace ui {
+
 // The check's report as the windows give it in words: the light's name, tool
 // tip and description, the report window's verdict, findings and Copy.
 
@@ -12,3 +14,5 @@ QString VerdictLine(cart::Verdict verdict);
 QString FindingLines(const cart::CartReport& report);
 // The verdict, then the findings, one a line.
 QString ReportLines(const cart::CartReport& report);
+
+} // namespace ui

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 
+namespace ui {
 namespace {
 
 QString AboutDocument() {
@@ -52,3 +53,5 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
 void TInfoForm::ShowInFront() {
     BringToFront(*this);
 }
+
+} // namespace ui

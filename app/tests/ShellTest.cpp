@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QtTest>
 
+using ui::TInfoForm;
+using ui::TMainForm;
+
 class ShellTest : public QObject {
     Q_OBJECT
 

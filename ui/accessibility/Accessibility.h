@@ -1,10 +1,13 @@
 #pragma once
 
+// What the windows need of the screen-reader mends, and all they see of them.
+
 class QString;
 class QWidget;
-class VerdictNotice;
 
-// What the windows need of the screen-reader mends, and all they see of them.
+namespace ui {
+
+class VerdictNotice;
 
 // Makes a screen reader meet Romwick's windows as windows (the AT-SPI role
 // "frame") named by their titles, rather than as plain client areas, each
@@ -17,3 +20,5 @@ void InstallAccessibleRoles();
 // The notice under the check light through which it says each new verdict.
 VerdictNotice* AddVerdictNotice(QWidget* light);
 void AnnounceVerdict(VerdictNotice& notice, const QString& verdict);
+
+} // namespace ui

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
+namespace ui {
+
 AccessibleEdit::AccessibleEdit(QLineEdit* edit)
     : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
@@ -145,3 +147,5 @@ void AccessibleEdit::replaceText(int startOffset, int endOffset, const QString& 
     }
     Edit()->setText(Edit()->text().replace(startOffset, endOffset - startOffset, text));
 }
+
+} // namespace ui

@@ -14,6 +14,7 @@
 #include <QAccessibleWidget>
 #include <QLineEdit>
 
+namespace ui {
 namespace {
 
 // A plain QWidget is reported as QAccessible::Client; these keep their base
@@ -47,3 +48,5 @@ void InstallAccessibleRoles() {
     QAccessible::installFactory(RoleInterface);
     FocusEchoFilter::Install();
 }
+
+} // namespace ui

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace ui {
 namespace {
 
 // The edits whose focus changes now, until control is back in the event loop.
@@ -73,3 +74,5 @@ void FocusEchoFilter::Quiet(QWidget* edit) {
     }
     Quieted.append(edit);
 }
+
+} // namespace ui

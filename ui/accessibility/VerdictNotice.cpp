@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QTimer>
 
+namespace ui {
+
 VerdictNotice::VerdictNotice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("VerdictNotice"));
     setFocusPolicy(Qt::NoFocus);
@@ -57,3 +59,5 @@ VerdictNotice* AddVerdictNotice(QWidget* light) {
 void AnnounceVerdict(VerdictNotice& notice, const QString& verdict) {
     notice.Announce(verdict);
 }
+
+} // namespace ui

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <memory>
 
+namespace ui {
+
 using cart::testing::Bytes;
 
 class TMainFormTest : public QObject {
@@ -730,5 +732,7 @@ void TMainFormTest::aSmallCartShowsNoProgress() {
     QCOMPARE(shown.count, 0);
 }
 
-QTEST_MAIN(TMainFormTest)
+} // namespace ui
+
+QTEST_MAIN(ui::TMainFormTest)
 #include "MainTest.moc"

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <memory>
 
+namespace ui {
+
 using cart::testing::Bytes;
 
 class TReportFormTest : public QObject {
@@ -284,5 +286,7 @@ void TReportFormTest::aScreenReaderMeetsTheWindowThePictureTheFindingsAndTheButt
     }
 }
 
-QTEST_MAIN(TReportFormTest)
+} // namespace ui
+
+QTEST_MAIN(ui::TReportFormTest)
 #include "ReportTest.moc"

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QtTest>
 
+namespace ui {
+
 class TInfoFormTest : public QObject {
     Q_OBJECT
 
@@ -175,5 +177,7 @@ void TInfoFormTest::windowLiesOnItsScreen() {
     }
 }
 
-QTEST_MAIN(TInfoFormTest)
+} // namespace ui
+
+QTEST_MAIN(ui::TInfoFormTest)
 #include "unit1Test.moc"
