@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string_view>
 
+namespace shell {
 namespace {
 
 constexpr const char* Usage = "Usage: romwick [OPTION]... [CART]\n";
@@ -138,3 +139,5 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
     }
     return 2;
 }
+
+} // namespace shell

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
-    CommandLine line = ReadCommandLine(argc, argv);
-    if (const std::optional<int> exitCode = AnswerWithoutWindow(line)) {
+    shell::CommandLine line = shell::ReadCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = shell::AnswerWithoutWindow(line)) {
         return *exitCode;
     }
     int qtArgc = int(line.qtArguments.size()) - 1;
@@ -20,10 +20,10 @@ int main(int argc, char* argv[]) {
     // The desktop entry's id, which Wayland gives as the app id, so that the
     // desktop finds the window's icon and launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Romwick"));
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(shell::ProgramIcon());
     ui::InstallAccessibleRoles();
 
-    ui::TMainForm MainForm(ShowErrorBox);
+    ui::TMainForm MainForm(shell::ShowErrorBox);
     ui::TInfoForm InfoForm;
     QObject::connect(&MainForm, &ui::TMainForm::InfoRequested, &InfoForm,
                      &ui::TInfoForm::ShowInFront);
