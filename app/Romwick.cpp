@@ -10,12 +10,12 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
-    shell::CommandLine line = shell::ReadCommandLine(argc, argv);
-    if (const std::optional<int> exitCode = shell::AnswerWithoutWindow(line)) {
+    shell::CommandLine commandLine = shell::ReadCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = shell::AnswerWithoutWindow(commandLine)) {
         return *exitCode;
     }
-    int qtArgc = int(line.qtArguments.size()) - 1;
-    QApplication app(qtArgc, line.qtArguments.data());
+    int qtArgc = int(commandLine.qtArguments.size()) - 1;
+    QApplication app(qtArgc, commandLine.qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("Romwick"));
     // The desktop entry's id, which Wayland gives as the app id, so that the
     // desktop finds the window's icon and launcher.
@@ -31,9 +31,9 @@ int main(int argc, char* argv[]) {
     ui::TReportForm ReportForm(MainForm);
 
     MainForm.show();
-    if (line.cart) {
+    if (commandLine.cart) {
         // From the event loop, so that a failure's box comes with the window up.
-        const QString cart = QString::fromLocal8Bit(*line.cart);
+        const QString cart = QString::fromLocal8Bit(*commandLine.cart);
         QTimer::singleShot(0, &MainForm, [&MainForm, cart] { MainForm.OpenCart(cart); });
     }
     return QApplication::exec();

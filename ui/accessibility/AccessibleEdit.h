@@ -42,7 +42,7 @@ class AccessibleEdit : public QAccessibleWidget,
   private:
     QLineEdit* Edit() const;
     // The text as shown, which for a password edit is not the text itself.
-    QString Shown() const;
+    QString ShownText() const;
 };
 
 } // namespace ui
