@@ -1,6 +1,7 @@
 #include "Main.h"
 #include "CheckLight.h"
 #include "TestCarts.h"
+#include "Wcag.h"
 #include "accessibility/Accessibility.h"
 
 #include <QAccessible>
@@ -17,7 +18,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 namespace ui {
@@ -454,15 +454,6 @@ void TMainFormTest::checkLightFollowsTheCartAsItStands() {
     Click("Button2");
     QCOMPARE(LightVerdict(light), QStringLiteral("Starts on the console, with warnings"));
     QCOMPARE(failures.size(), 1);
-}
-
-// WCAG's relative luminance of a colour.
-static double Luminance(const QColor& colour) {
-    auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
 }
 
 void TMainFormTest::checkLightTellsItsVerdictsApartByBrightness() {

@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "ReportForm.h"
 #include "TestCarts.h"
+#include "Wcag.h"
 #include "accessibility/Accessibility.h"
 
 #include <QAccessible>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 namespace ui {
@@ -211,20 +211,6 @@ void TReportFormTest::mendWithATypeThatIsNotANumberShowsCalcsMessageAndMendsAllT
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: right"));
     QVERIFY(Findings().startsWith(QStringLiteral("Boot logo: right.")));
     QVERIFY(!MendButton()->isEnabled());
-}
-
-// WCAG's contrast ratio of two colours, from their relative luminance.
-static double Contrast(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& colour) {
-        auto linear = [](double c) {
-            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return std::max(la, lb) / std::min(la, lb);
 }
 
 void TReportFormTest::theWrongPixelsStandOutAndARightLogoIsPlain() {
