@@ -3,10 +3,9 @@
 #include "BootLogo.h"
 #include "BootLogoView.h"
 #include "CheckLight.h"
-#include "FormFont.h"
 #include "Main.h"
 #include "ReportLines.h"
-#include "ScreenPlacement.h"
+#include "SideWindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,11 +22,7 @@
 namespace ui {
 
 TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), mainForm_(mainForm) {
-    setObjectName(QStringLiteral("ReportForm"));
-    setWindowTitle(QStringLiteral("Romwick : Report"));
-    setFont(FormFont());
-    // Closing the main window ends the program even while this one is shown.
-    setAttribute(Qt::WA_QuitOnClose, false);
+    SetUpSideWindow(*this, QStringLiteral("ReportForm"), QStringLiteral("Romwick : Report"));
 
     verdictColour_ = new QSpacerItem(14, 14, QSizePolicy::Fixed, QSizePolicy::Fixed);
     Verdict = new QLabel(this);
@@ -87,7 +81,6 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
 
     connect(Copy, &QPushButton::clicked, this, &TReportForm::CopyClick);
     connect(MendLogo, &QPushButton::clicked, this, &TReportForm::MendLogoClick);
-    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
 
     // The main window runs the mend, so that a failure of its calc ends in the
     // one place that shows failures; it tells this window of the cart after it.

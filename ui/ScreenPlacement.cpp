@@ -26,12 +26,6 @@ QRect FitIntoScreen(const QRect& rect, const QRect& available) {
     return QRect(QPoint(x, y), rect.size());
 }
 
-void BringToFront(QWidget& window) {
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
 ScreenPlacement::ScreenPlacement(QWidget* window, QPoint usual)
     : QObject(window), window_(window), usual_(usual) {
     window_->move(usual_);

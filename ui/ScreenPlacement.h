@@ -12,9 +12,6 @@ namespace ui {
 // larger than available, its top-left corner lies on it. Sizes stay.
 QRect FitIntoScreen(const QRect& rect, const QRect& available);
 
-// Shows a window, or brings it to the front when it is already shown.
-void BringToFront(QWidget& window);
-
 // Opens a window at its usual place where that fits on the screen it opens on,
 // and otherwise as near to it as fits, frame included.
 class ScreenPlacement : public QObject {
