@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+namespace shell {
 namespace {
 
 constexpr const char* Usage = "Usage: romwick [OPTION]... [CART]\n";
@@ -125,3 +126,5 @@ std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
     }
     return 2;
 }
+
+} // namespace shell

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace shell {
+
 // What the command line asks for: romwick [OPTION]... [CART]. Read before Qt
 // starts, so that --help, --version and a wrong command line need no display.
 struct CommandLine {
@@ -23,3 +25,5 @@ CommandLine ReadCommandLine(int argc, char* argv[]);
 // Prints the help, the version or the refusal and gives the exit code; gives
 // nothing when the window is to open.
 std::optional<int> AnswerWithoutWindow(const CommandLine& line);
+
+} // namespace shell

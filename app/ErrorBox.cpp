@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+namespace shell {
 namespace {
 
 const QChar Ellipsis(0x2026);
@@ -82,3 +83,5 @@ void ShowErrorBox(const QString& message, int errorCode) {
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
+
+} // namespace shell

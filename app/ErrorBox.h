@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace shell {
+
 // The text the box shows: a sentence gets its closing period.
 QString ErrorBoxText(const QString& message);
 
@@ -12,3 +14,5 @@ QString ErrorCodeText(int errorCode);
 // name, with a stop icon and one "OK", and blocking every window until closed.
 // Under the message, in smaller text, the words for the OS error code if any.
 void ShowErrorBox(const QString& message, int errorCode = 0);
+
+} // namespace shell

@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QPixmap>
 
+namespace shell {
+
 QIcon ProgramIcon() {
     // Read as the PNG it is: left to find the format itself, the reader would
     // first load every image plugin, the SVG one among them, to ask each.
@@ -12,3 +14,5 @@ QIcon ProgramIcon() {
     icon.addPixmap(QPixmap::fromImage(reader.read()));
     return icon;
 }
+
+} // namespace shell

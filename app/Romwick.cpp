@@ -1,38 +1,39 @@
-#include "AccessibleRoles.h"
 #include "CommandLine.h"
 #include "ErrorBox.h"
 #include "Main.h"
 #include "ProgramIcon.h"
-#include "Report.h"
+#include "ReportForm.h"
+#include "accessibility/Accessibility.h"
 #include "unit1.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
-    CommandLine line = ReadCommandLine(argc, argv);
-    if (const std::optional<int> exitCode = AnswerWithoutWindow(line)) {
+    shell::CommandLine commandLine = shell::ReadCommandLine(argc, argv);
+    if (const std::optional<int> exitCode = shell::AnswerWithoutWindow(commandLine)) {
         return *exitCode;
     }
-    int qtArgc = int(line.qtArguments.size()) - 1;
-    QApplication app(qtArgc, line.qtArguments.data());
+    int qtArgc = int(commandLine.qtArguments.size()) - 1;
+    QApplication app(qtArgc, commandLine.qtArguments.data());
     QApplication::setApplicationName(QStringLiteral("Romwick"));
     // The desktop entry's id, which Wayland gives as the app id, so that the
     // desktop finds the window's icon and launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Romwick"));
-    QApplication::setWindowIcon(ProgramIcon());
-    InstallAccessibleRoles();
+    QApplication::setWindowIcon(shell::ProgramIcon());
+    ui::InstallAccessibleRoles();
 
-    TMainForm MainForm(ShowErrorBox);
-    TInfoForm InfoForm;
-    QObject::connect(&MainForm, &TMainForm::InfoRequested, &InfoForm, &TInfoForm::ShowInFront);
-    QObject::connect(&InfoForm, &TInfoForm::QuitRequested, &MainForm, &QWidget::close);
-    TReportForm ReportForm(MainForm);
+    ui::TMainForm MainForm(shell::ShowErrorBox);
+    ui::TInfoForm InfoForm;
+    QObject::connect(&MainForm, &ui::TMainForm::InfoRequested, &InfoForm,
+                     &ui::TInfoForm::ShowInFront);
+    QObject::connect(&InfoForm, &ui::TInfoForm::QuitRequested, &MainForm, &QWidget::close);
+    ui::TReportForm ReportForm(MainForm);
 
     MainForm.show();
-    if (line.cart) {
+    if (commandLine.cart) {
         // From the event loop, so that a failure's box comes with the window up.
-        const QString cart = QString::fromLocal8Bit(*line.cart);
+        const QString cart = QString::fromLocal8Bit(*commandLine.cart);
         QTimer::singleShot(0, &MainForm, [&MainForm, cart] { MainForm.OpenCart(cart); });
     }
     return QApplication::exec();

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace ui {
+
 BootLogoView::BootLogoView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Show({}, false);
@@ -66,3 +68,5 @@ void BootLogoView::paintEvent(QPaintEvent*) {
         }
     }
 }
+
+} // namespace ui

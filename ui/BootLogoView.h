@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace ui {
+
 // The cart's boot logo as the console draws it, each of its pixels a square,
 // with the pixels that differ from the console's own logo in a colour of their
 // own; its accessible name says whether the logo is right, its description where
@@ -35,3 +37,5 @@ class BootLogoView : public QWidget {
     cart::LogoPicture picture_{};
     bool cartLoaded_ = false;
 };
+
+} // namespace ui

@@ -1,14 +1,16 @@
 #include "CheckLight.h"
 
-#include "VerdictNotice.h"
+#include "ReportLines.h"
+#include "accessibility/Accessibility.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QStringList>
 #include <QTextDocument>
 
-CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(new VerdictNotice(this)) {
+namespace ui {
+
+CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(AddVerdictNotice(this)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     Show({cart::Verdict::NoCart, {}});
@@ -17,22 +19,16 @@ CheckLight::CheckLight(QWidget* parent) : QWidget(parent), notice_(new VerdictNo
 void CheckLight::Show(const cart::CartReport& report) {
     const bool changed = report.verdict != verdict_;
     verdict_ = report.verdict;
-    const QString verdict = QString::fromStdString(cart::VerdictText(report.verdict));
+    const QString verdict = VerdictLine(report.verdict);
     if (changed) {
-        notice_->Announce(verdict);
+        AnnounceVerdict(*notice_, verdict);
     }
-    QStringList findings;
-    for (const cart::Finding& finding : report.findings) {
-        findings << QString::fromStdString(finding.text);
-    }
-    const QString description = findings.join(QLatin1Char('\n'));
     // A tool tip that looks like markup is read as markup: this one is escaped.
     setToolTip(Qt::convertFromPlainText(
-        (description.isEmpty() ? verdict : verdict + QLatin1Char('\n') + description) +
-            QStringLiteral("\nClick the light or press Ctrl+R for the report."),
+        ReportLines(report) + QStringLiteral("\nClick the light or press Ctrl+R for the report."),
         Qt::WhiteSpacePre));
     setAccessibleName(verdict);
-    setAccessibleDescription(description);
+    setAccessibleDescription(FindingLines(report));
     update();
 }
 
@@ -86,3 +82,5 @@ void CheckLight::mouseReleaseEvent(QMouseEvent* event) {
         emit Clicked();
     }
 }
+
+} // namespace ui

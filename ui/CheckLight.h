@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace ui {
+
 class VerdictNotice;
 
 // A light on the board that tells at a glance whether the console would start
@@ -35,3 +37,5 @@ class CheckLight : public QWidget {
     cart::Verdict verdict_ = cart::Verdict::NoCart;
     VerdictNotice* notice_;
 };
+
+} // namespace ui

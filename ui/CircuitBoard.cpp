@@ -9,14 +9,16 @@
 
 #include <cstdlib>
 
+namespace ui {
 namespace {
 
-const QColor Mask(0x12, 0x4d, 0x2b);
-const QColor MaskDark(0x09, 0x33, 0x1c);
-const QColor Copper(0x2c, 0x7d, 0x4a);
-const QColor Gold(0xc9, 0xa9, 0x4a);
-const QColor ChipBody(0x1c, 0x1c, 0x1e);
-const QColor Pin(0xb8, 0xb8, 0xb0);
+// The solder mask, light and dark; the traces, vias and contacts; the chips.
+const QColor MaskColour(0x12, 0x4d, 0x2b);
+const QColor DarkMaskColour(0x09, 0x33, 0x1c);
+const QColor CopperColour(0x2c, 0x7d, 0x4a);
+const QColor GoldColour(0xc9, 0xa9, 0x4a);
+const QColor ChipBodyColour(0x1c, 0x1c, 0x1e);
+const QColor PinColour(0xb8, 0xb8, 0xb0);
 
 // Traces run on an 8-pixel grid, straight with 45-degree bends, and end in vias.
 void PaintTraces(QPainter& painter, const QRect& area) {
@@ -37,10 +39,10 @@ void PaintTraces(QPainter& painter, const QRect& area) {
                             : QPointF(bend, std::abs(bend) * sign);
             path.lineTo(point);
         }
-        painter.setPen(QPen(Copper, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(CopperColour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
-        painter.setPen(QPen(Gold, 1.5));
-        painter.setBrush(MaskDark);
+        painter.setPen(QPen(GoldColour, 1.5));
+        painter.setBrush(DarkMaskColour);
         painter.drawEllipse(path.currentPosition(), 3, 3);
         painter.drawEllipse(path.elementAt(0), 3, 3);
         painter.setBrush(Qt::NoBrush);
@@ -49,7 +51,7 @@ void PaintTraces(QPainter& painter, const QRect& area) {
 
 void PaintChip(QPainter& painter, const QRect& body, int pinsAcross, int pinsDown) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Pin);
+    painter.setBrush(PinColour);
     const double stepX = double(body.width()) / (pinsAcross + 1);
     const double stepY = double(body.height()) / (pinsDown + 1);
     for (int i = 1; i <= pinsAcross; ++i) {
@@ -62,7 +64,7 @@ void PaintChip(QPainter& painter, const QRect& body, int pinsAcross, int pinsDow
         painter.drawRect(QRectF(body.left() - 5, y, 5, 3));
         painter.drawRect(QRectF(body.right() + 1, y, 5, 3));
     }
-    painter.setBrush(ChipBody);
+    painter.setBrush(ChipBodyColour);
     painter.drawRoundedRect(body, 2, 2);
     painter.setBrush(QColor(0x3a, 0x3a, 0x3c));
     painter.drawEllipse(QPointF(body.left() + 8, body.top() + 8), 3, 3);
@@ -71,7 +73,7 @@ void PaintChip(QPainter& painter, const QRect& body, int pinsAcross, int pinsDow
 // The gold contacts along the edge that goes into the handheld.
 void PaintEdgeConnector(QPainter& painter, int left, int right, int top) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Gold);
+    painter.setBrush(GoldColour);
     for (int x = left; x + 7 <= right; x += 11) {
         painter.drawRoundedRect(QRect(x, top, 7, 40), 1.5, 1.5);
     }
@@ -102,8 +104,8 @@ void CircuitBoard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient mask(rect().topLeft(), rect().bottomRight());
-    mask.setColorAt(0, Mask);
-    mask.setColorAt(1, MaskDark);
+    mask.setColorAt(0, MaskColour);
+    mask.setColorAt(1, DarkMaskColour);
     painter.fillRect(rect(), mask);
 
     PaintTraces(painter, rect());
@@ -114,3 +116,5 @@ void CircuitBoard::paintEvent(QPaintEvent*) {
     PaintLabelPanel(painter, QRect(34, 56, 404, 148));
     PaintName(painter);
 }
+
+} // namespace ui

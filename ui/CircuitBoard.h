@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace ui {
+
 // The main window's background: a handheld's circuit board with the program's
 // name lettered on it, and a panel behind the fields' captions. Painted rather
 // than loaded, so it stays sharp at any scale.
@@ -14,3 +16,5 @@ class CircuitBoard : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace ui {
+
 QFont FormFont() {
     QFont font;
     // Liberation Sans has Arial's widths, close to MS Sans Serif's, so the
@@ -13,3 +15,5 @@ QFont FormFont() {
     font.setPixelSize(11);
     return font;
 }
+
+} // namespace ui

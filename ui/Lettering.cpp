@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+namespace ui {
+
 Lettering::Lettering(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setText(text);
@@ -31,3 +33,5 @@ void Lettering::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     Paint(painter, rect(), int(alignment()), text());
 }
+
+} // namespace ui

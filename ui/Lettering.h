@@ -4,6 +4,8 @@
 
 class QPainter;
 
+namespace ui {
+
 // White bold lettering on the circuit board, with a shadow that keeps it clear
 // of the traces. A label, so that a screen reader reads it and knows its field.
 class Lettering : public QLabel {
@@ -20,3 +22,5 @@ class Lettering : public QLabel {
   protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace ui

@@ -1,3 +1,6 @@
+// What the main window does: the buttons' handlers, the one place where their
+// failures end, the fields as the core reads them, and carts dropped on it.
+
 #include "Main.h"
 
 #include "BootLogo.h"
@@ -5,11 +8,7 @@
 #include "CartFiles.h"
 #include "CheckLight.h"
 #include "CheckValues.h"
-#include "CircuitBoard.h"
-#include "FormFont.h"
-#include "Lettering.h"
 #include "ProgressWatch.h"
-#include "ScreenPlacement.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -17,71 +16,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
-#include <utility>
-
+namespace ui {
 namespace {
-
-template <typename Control>
-Control* Place(QWidget* parent, const char* name, const QRect& geometry, const QString& text) {
-    auto* control = new Control(text, parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
-// The six fields, each with the caption lettered on the board beside it or, for
-// the type legend, below it. A screen reader gets the caption beside a field as
-// its label, the legend below as its description, and a name from the field.
-enum class CaptionSide { Beside, Below };
-struct Caption {
-    const char* text;
-    CaptionSide side;
-};
-struct FieldRow {
-    QLineEdit* TMainForm::*member;
-    const char* name;
-    QRect place;
-    const char* accessibleName;
-    QList<Caption> captions;
-};
-
-// Captions beside a field end at x = 195 on its row; a legend starts under it.
-QRect CaptionPlace(const QRect& field, CaptionSide side, const QSize& textSize) {
-    constexpr int left = 40;
-    constexpr int right = 195;
-    constexpr int legendHeight = 17;
-    return side == CaptionSide::Beside
-               ? QRect(left, field.top(), right - left, field.height())
-               : QRect(field.left(), field.bottom() + 1, textSize.width(), legendHeight);
-}
-
-QLineEdit* PlaceField(QWidget* parent, const FieldRow& row) {
-    auto* edit =
-        Place<QLineEdit>(parent, row.name, row.place, QString::fromLatin1(cart::Placeholder));
-    edit->setAccessibleName(QString::fromLatin1(row.accessibleName));
-    return edit;
-}
-
-// Made after every control, so that the labels stay out of the controls' focus
-// chain, and stacked under them, as lettering on the board is.
-void PlaceCaptions(QWidget* parent, const FieldRow& row, QLineEdit* edit, QWidget* lowestControl) {
-    for (const Caption& caption : row.captions) {
-        auto* label = new Lettering(QString::fromLatin1(caption.text), parent);
-        label->setAlignment(caption.side == CaptionSide::Beside ? Qt::AlignRight | Qt::AlignVCenter
-                                                                : Qt::AlignLeft | Qt::AlignVCenter);
-        label->setGeometry(CaptionPlace(row.place, caption.side, label->sizeHint()));
-        if (caption.side == CaptionSide::Beside) {
-            label->setBuddy(edit);
-        } else {
-            edit->setAccessibleDescription(label->text());
-        }
-        label->stackUnder(lowestControl);
-    }
-}
 
 // Made on first use, which keeps their cost out of the start-up, and then kept,
 // so that each opens again on the name and filter last chosen in it.
@@ -128,94 +66,6 @@ std::optional<QString> TMainForm::ExecFileDialog(QFileDialog& dialog) {
     return path;
 }
 
-TMainForm::TMainForm(FailureBox showFailure, PathQuestion askPath)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      showFailure_(std::move(showFailure)), askPath_(std::move(askPath)) {
-    setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Romwick"));
-    setFont(FormFont());
-    setFixedSize(561, 323);
-    new ScreenPlacement(this, {218, 204});
-
-    Image1 = new CircuitBoard(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 561, 329);
-
-    Button1 = Place<QPushButton>(this, "Button1", {8, 40, 75, 25}, QStringLiteral("Load Cart"));
-    Button1->setToolTip(QStringLiteral("Loads a GB or CGB cart !"));
-    Button2 = Place<QPushButton>(this, "Button2", {8, 72, 75, 25}, QStringLiteral("Save Cart"));
-    Button2->setToolTip(QStringLiteral("Writes the cart to specified file on disk !"));
-    using enum CaptionSide;
-    // One row a field, as a table reads.
-    // clang-format off
-    const FieldRow fieldRows[] = {
-        {&TMainForm::CartName,     "CartName",     {200, 88, 161, 21},  "Cart Name",
-         {{"Cart Name :", Beside}}},
-        {&TMainForm::CartFileName, "CartFileName", {200, 64, 201, 21},  "Filename",
-         {{"Filename :", Beside}}},
-        {&TMainForm::CheckSum,     "CheckSum",     {200, 152, 161, 21}, "Checksum",
-         {{"Checksum :", Beside}}},
-        {&TMainForm::CartType,     "CartType",     {200, 112, 49, 21},  "Cart Type",
-         {{"Cart Type :", Beside}, {"(128 = CGB)", Below}}},
-        {&TMainForm::SGBType,      "SGBType",      {312, 112, 49, 21},  "SGB Type",
-         {{"(3 = SGB, 0 = GB)", Below}}},
-        {&TMainForm::Complement,   "Complement",   {200, 176, 49, 21},  "Complement",
-         {{"Complement :", Beside}}},
-    };
-    // clang-format on
-    for (const FieldRow& row : fieldRows) {
-        this->*row.member = PlaceField(this, row);
-    }
-    CartName->setMaxLength(int(cart::TitleLength));
-    Button3 = Place<QPushButton>(this, "Button3", {368, 152, 49, 17}, QStringLiteral("Calc"));
-    Button3->setAccessibleDescription(
-        QStringLiteral("Computes a correct header complement and global checksum"));
-    Button4 = Place<QPushButton>(this, "Button4", {8, 304, 17, 17}, QStringLiteral("?"));
-    Button4->setAccessibleName(QStringLiteral("Info"));
-    Button4->setAccessibleDescription(QStringLiteral("Shows the about document"));
-    for (const FieldRow& row : fieldRows) {
-        PlaceCaptions(this, row, this->*row.member, Button1);
-    }
-    // On the board under "Calc", clear of every control and caption.
-    Light1 = new CheckLight(this);
-    Light1->setObjectName(QStringLiteral("Light1"));
-    Light1->setGeometry(384, 178, 18, 18);
-
-    const QList<QWidget*> tabOrder = {Button1, Button2,  CartName, CartFileName, CheckSum,
-                                      Button3, CartType, SGBType,  Complement,   Button4};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i) {
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    }
-    Button1->setFocus();
-
-    const std::pair<QPushButton*, void (TMainForm::*)()> handlers[] = {
-        {Button1, &TMainForm::Button1Click},
-        {Button2, &TMainForm::Button2Click},
-        {Button3, &TMainForm::Button3Click},
-        {Button4, &TMainForm::Button4Click}};
-    for (const auto& [button, handler] : handlers) {
-        connect(button, &QPushButton::clicked, this,
-                [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
-    }
-
-    // A cart dropped anywhere on the window, and keys that work whichever control has the focus.
-    setAcceptDrops(true);
-    for (QLineEdit* edit : {CartName, CartFileName, CheckSum, CartType, SGBType, Complement}) {
-        edit->installEventFilter(this);
-    }
-    const std::pair<QKeySequence, QPushButton*> keys[] = {
-        {Qt::CTRL | Qt::Key_O, Button1}, {Qt::CTRL | Qt::Key_S, Button2}, {Qt::Key_F1, Button4}};
-    for (const auto& [key, button] : keys) {
-        connect(new QShortcut(key, this), &QShortcut::activated, button, &QPushButton::click);
-    }
-    connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
-            &QWidget::close);
-    connect(new QShortcut(Qt::CTRL | Qt::Key_R, this), &QShortcut::activated, this,
-            &TMainForm::ReportRequested);
-    connect(Light1, &CheckLight::Clicked, this, &TMainForm::ReportRequested);
-}
-
 void TMainForm::RunHandler(const std::function<void()>& handler) {
     // While a long handler keeps the windows painted its dialog is modal; what
     // still comes through (a drop) would work on the cart in mid-load, and is left.
@@ -238,7 +88,7 @@ void TMainForm::RunHandler(const std::function<void()>& handler) {
     handlerRunning_ = false;
     // Failed or not: what a handler did before it failed stays done.
     const cart::CartReport report = cart::CheckCart(cart_);
-    Light1->Show(report);
+    Light->Show(report);
     emit CartChecked(cart_, report);
     if (failure) {
         showFailure_(*failure, errorCode);
@@ -284,24 +134,6 @@ void TMainForm::MendBootLogo() {
 
 void TMainForm::Button4Click() {
     emit InfoRequested();
-}
-
-QLineEdit* TMainForm::EditFor(cart::Field field) const {
-    switch (field) {
-    case cart::Field::CartFileName:
-        return CartFileName;
-    case cart::Field::CartName:
-        return CartName;
-    case cart::Field::CartType:
-        return CartType;
-    case cart::Field::SGBType:
-        return SGBType;
-    case cart::Field::CheckSum:
-        return CheckSum;
-    case cart::Field::Complement:
-        return Complement;
-    }
-    Q_UNREACHABLE();
 }
 
 std::string TMainForm::Text(cart::Field field) const {
@@ -364,3 +196,5 @@ void TMainForm::TakeDrop(QDropEvent* event) {
         QTimer::singleShot(0, this, [this, cart = *path] { OpenCart(cart); });
     }
 }
+
+} // namespace ui

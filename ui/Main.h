@@ -8,12 +8,18 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
-class CheckLight;
-class CircuitBoard;
 class QFileDialog;
 class QLineEdit;
 class QPushButton;
+
+namespace ui {
+
+class CheckLight;
+class CircuitBoard;
+// A row of the one table of the six fields, kept in MainLayout.cpp.
+struct FieldRow;
 
 // The cart editor: six fields over the current cart and the buttons that load,
 // calculate and save it.
@@ -55,6 +61,8 @@ class TMainForm : public QWidget, public cart::CartFields {
     void LoadCart(const QString& path);
     // Where a handler is entered from the event loop: its failure ends here.
     void RunHandler(const std::function<void()>& handler);
+    // The fields' edits, names, places and captions, in the order they are made.
+    static std::span<const FieldRow> FieldRows();
     QLineEdit* EditFor(cart::Field field) const;
 
     FailureBox showFailure_;
@@ -73,7 +81,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     QLineEdit* SGBType;
     QLineEdit* Complement;
     QPushButton* Button4;
-    CheckLight* Light1;
+    CheckLight* Light;
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
 
@@ -87,3 +95,5 @@ class TMainForm : public QWidget, public cart::CartFields {
     // Takes a drag of one local file and loads it when dropped; refuses any other.
     void TakeDrop(QDropEvent* event);
 };
+
+} // namespace ui

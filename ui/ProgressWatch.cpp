@@ -6,13 +6,14 @@
 #include <QLocale>
 #include <QProgressDialog>
 
+namespace ui {
 namespace {
 
 // Work that ends sooner shows nothing, as a short load or save always has.
 constexpr qint64 ShowAfterMs = 500;
 // How often the windows are repainted and Cancel is read while the dialog is up.
 constexpr qint64 EventsEveryMs = 40;
-constexpr int Steps = 1000;
+constexpr int DialogSteps = 1000;
 
 QString BytesText(std::uint64_t bytes) {
     return QLocale().formattedDataSize(qint64(bytes), 1, QLocale::DataSizeSIFormat);
@@ -41,7 +42,7 @@ void ProgressWatch::operator()(std::uint64_t done, std::uint64_t total, bool can
         dialog_->setMinimumDuration(0);
         dialog_->setAutoReset(false);
         dialog_->setAutoClose(false);
-        dialog_->setRange(0, Steps);
+        dialog_->setRange(0, DialogSteps);
         if (!cancellable) {
             dialog_->setCancelButton(nullptr);
         }
@@ -55,10 +56,12 @@ void ProgressWatch::operator()(std::uint64_t done, std::uint64_t total, bool can
     }
     dialog_->setLabelText(QCoreApplication::translate("ProgressWatch", "%1\n%2 of %3")
                               .arg(what_, BytesText(done), BytesText(total)));
-    dialog_->setValue(total == 0 ? Steps : int(done * Steps / total));
+    dialog_->setValue(total == 0 ? DialogSteps : int(done * DialogSteps / total));
     QCoreApplication::processEvents();
     sinceEvents_.start();
     if (cancellable && dialog_->wasCanceled()) {
         throw cart::CartCancelled();
     }
 }
+
+} // namespace ui

@@ -9,6 +9,8 @@
 class QProgressDialog;
 class QWidget;
 
+namespace ui {
+
 // The window's side of the core's progress callback during a load or a save:
 // nothing while the work is short; past about half a second, a modal progress
 // dialog with the bytes done and Cancel, and the windows kept painted.
@@ -27,3 +29,5 @@ class ProgressWatch {
     QElapsedTimer sinceEvents_;
     std::unique_ptr<QProgressDialog> dialog_;
 };
+
+} // namespace ui

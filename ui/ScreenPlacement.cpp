@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+namespace ui {
 namespace {
 
 // The least shift along one axis that brings [start, start + length) into
@@ -58,3 +59,5 @@ void ScreenPlacement::Fit() {
         window_->move(fitted.topLeft());
     }
 }
+
+} // namespace ui

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // The place nearest to rect's at which it lies wholly in available; when it is
 // larger than available, its top-left corner lies on it. Sizes stay.
 QRect FitIntoScreen(const QRect& rect, const QRect& available);
@@ -29,3 +31,5 @@ class ScreenPlacement : public QObject {
     bool shown_ = false;
     bool framed_ = false;
 };
+
+} // namespace ui

@@ -1,12 +1,13 @@
 #include "unit1.h"
 
-#include "FormFont.h"
 #include "ScreenPlacement.h"
+#include "SideWindow.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QShortcut>
 
+namespace ui {
 namespace {
 
 QString AboutDocument() {
@@ -19,13 +20,9 @@ QString AboutDocument() {
 } // namespace
 
 TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
-    setObjectName(QStringLiteral("InfoForm"));
-    setWindowTitle(QStringLiteral("Romwick : Info"));
-    setFont(FormFont());
+    SetUpSideWindow(*this, QStringLiteral("InfoForm"), QStringLiteral("Romwick : Info"));
     resize(441, 417);
     new ScreenPlacement(this, {388, 172});
-    // Closing the main window ends the program even while this one is shown.
-    setAttribute(Qt::WA_QuitOnClose, false);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -42,15 +39,14 @@ TInfoForm::TInfoForm() : QWidget(nullptr, Qt::Window) {
     Memo1->setPalette(palette);
     Memo1->setPlainText(AboutDocument());
 
-    // The keyboard alone leaves the window, or the program, as from the main window.
-    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+    // The keyboard alone leaves the program, as from the main window.
     connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
             &TInfoForm::QuitRequested);
     connect(new QShortcut(Qt::Key_F1, this), &QShortcut::activated, this, &TInfoForm::ShowInFront);
 }
 
 void TInfoForm::ShowInFront() {
-    show();
-    raise();
-    activateWindow();
+    BringToFront(*this);
 }
+
+} // namespace ui

@@ -4,6 +4,8 @@
 
 class QPlainTextEdit;
 
+namespace ui {
+
 // The about document, in a window of its own that closing only hides.
 class TInfoForm : public QWidget {
     Q_OBJECT
@@ -22,3 +24,5 @@ class TInfoForm : public QWidget {
   private:
     QPlainTextEdit* Memo1;
 };
+
+} // namespace ui

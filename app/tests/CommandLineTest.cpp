@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-using Action = CommandLine::Action;
+using Action = shell::CommandLine::Action;
+using shell::CommandLine;
+using shell::ReadCommandLine;
 Q_DECLARE_METATYPE(Action)
 
 class CommandLineTest : public QObject {

@@ -1,7 +1,7 @@
 // Makes a cart for the end-to-end test and checks what the program saved, with
 // the console's own checks and nothing of the program's code.
-//   E2ECart make PATH SIZE
-//   E2ECart check SOURCE SAVED TITLE CARTTYPE
+//   romwick_e2e_cart make PATH SIZE
+//   romwick_e2e_cart check SOURCE SAVED TITLE CARTTYPE
 
 #include "TestCarts.h"
 
@@ -14,7 +14,7 @@ using cart::testing::Bytes;
 namespace {
 
 int Fail(const std::string& why) {
-    std::cerr << "E2ECart: " << why << "\n";
+    std::cerr << "romwick_e2e_cart: " << why << "\n";
     return 1;
 }
 

@@ -12,6 +12,11 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace shell {
+
+using ui::TInfoForm;
+using ui::TMainForm;
+
 class ShellTest : public QObject {
     Q_OBJECT
 
@@ -220,5 +225,7 @@ void ShellTest::aFailedFileCallIsNamedUnderTheMessage() {
     QVERIFY(seen.fitsTheScreen);
 }
 
-QTEST_MAIN(ShellTest)
+} // namespace shell
+
+QTEST_MAIN(shell::ShellTest)
 #include "ShellTest.moc"

@@ -1,7 +1,8 @@
 #include "Main.h"
-#include "AccessibleRoles.h"
 #include "CheckLight.h"
 #include "TestCarts.h"
+#include "Wcag.h"
+#include "accessibility/Accessibility.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -17,8 +18,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
+
+namespace ui {
 
 using cart::testing::Bytes;
 
@@ -407,7 +409,7 @@ static QString LightVerdict(QWidget* light) {
 }
 
 void TMainFormTest::checkLightFollowsTheCartAsItStands() {
-    auto* light = form->findChild<CheckLight*>("Light1");
+    auto* light = form->findChild<CheckLight*>("Light");
     QVERIFY(light);
     QCOMPARE(LightVerdict(light), QStringLiteral("No cart loaded"));
 
@@ -454,15 +456,6 @@ void TMainFormTest::checkLightFollowsTheCartAsItStands() {
     QCOMPARE(failures.size(), 1);
 }
 
-// WCAG's relative luminance of a colour.
-static double Luminance(const QColor& colour) {
-    auto linear = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-           0.0722 * linear(colour.blueF());
-}
-
 void TMainFormTest::checkLightTellsItsVerdictsApartByBrightness() {
     CheckLight light(nullptr);
     QList<double> luminances;
@@ -492,7 +485,7 @@ void TMainFormTest::checkLightTipIsPlainText() {
 }
 
 void TMainFormTest::checkLightCoversNothing() {
-    auto* light = form->findChild<CheckLight*>("Light1");
+    auto* light = form->findChild<CheckLight*>("Light");
     QCOMPARE(light->focusPolicy(), Qt::NoFocus);
     QVERIFY(form->rect().contains(light->geometry()));
     for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -515,7 +508,7 @@ void TMainFormTest::aScreenReaderMeetsANamedWindowAndDescribedButtons() {
         QVERIFY2(!button->text(QAccessible::Description).isEmpty(), name);
     }
     QAccessibleInterface* light =
-        QAccessible::queryAccessibleInterface(form->findChild<CheckLight*>("Light1"));
+        QAccessible::queryAccessibleInterface(form->findChild<CheckLight*>("Light"));
     QCOMPARE(light->role(), QAccessible::StatusBar);
     QCOMPARE(light->text(QAccessible::Name), QStringLiteral("No cart loaded"));
     QVERIFY(!light->state().focusable);
@@ -542,7 +535,7 @@ void TMainFormTest::aScreenReaderReadsEachValueWholeAndFindsTheControlAtAPoint()
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
     for (QWidget* control : {static_cast<QWidget*>(form->findChild<QPushButton*>("Button1")),
                              static_cast<QWidget*>(Edit("SGBType")),
-                             static_cast<QWidget*>(form->findChild<CheckLight*>("Light1"))}) {
+                             static_cast<QWidget*>(form->findChild<CheckLight*>("Light"))}) {
         const QPoint centre = control->mapToGlobal(control->rect().center());
         QAccessibleInterface* found = window->childAt(centre.x(), centre.y());
         QVERIFY2(found && found->object() == control, qPrintable(control->objectName()));
@@ -730,5 +723,7 @@ void TMainFormTest::aSmallCartShowsNoProgress() {
     QCOMPARE(shown.count, 0);
 }
 
-QTEST_MAIN(TMainFormTest)
+} // namespace ui
+
+QTEST_MAIN(ui::TMainFormTest)
 #include "MainTest.moc"

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtTest>
 
+namespace ui {
+
 class ProgressWatchTest : public QObject {
     Q_OBJECT
 
@@ -66,5 +68,7 @@ void ProgressWatchTest::workThatCantStopHasNoCancel() {
     QVERIFY(Dialog()->isVisible());
 }
 
-QTEST_MAIN(ProgressWatchTest)
+} // namespace ui
+
+QTEST_MAIN(ui::ProgressWatchTest)
 #include "ProgressWatchTest.moc"

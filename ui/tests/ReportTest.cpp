@@ -1,9 +1,10 @@
-#include "Report.h"
-#include "AccessibleRoles.h"
 #include "BootLogoView.h"
 #include "CheckLight.h"
 #include "Main.h"
+#include "ReportForm.h"
 #include "TestCarts.h"
+#include "Wcag.h"
+#include "accessibility/Accessibility.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,8 +16,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
+
+namespace ui {
 
 using cart::testing::Bytes;
 
@@ -44,11 +46,11 @@ class TReportFormTest : public QObject {
         }
         return child;
     }
-    QPushButton* MendButton() { return Child<QPushButton>(report.get(), "Button2"); }
-    QString Verdict() { return Child<QLabel>(report.get(), "Label1")->text(); }
-    QString Findings() { return Child<QPlainTextEdit>(report.get(), "Memo1")->toPlainText(); }
-    QString LogoName() { return Child<BootLogoView>(report.get(), "Logo1")->accessibleName(); }
-    CheckLight* Light() { return Child<CheckLight>(form.get(), "Light1"); }
+    QPushButton* MendButton() { return Child<QPushButton>(report.get(), "MendLogo"); }
+    QString Verdict() { return Child<QLabel>(report.get(), "Verdict")->text(); }
+    QString Findings() { return Child<QPlainTextEdit>(report.get(), "Findings")->toPlainText(); }
+    QString LogoName() { return Child<BootLogoView>(report.get(), "Logo")->accessibleName(); }
+    CheckLight* Light() { return Child<CheckLight>(form.get(), "Light"); }
     void Click(QObject* parent, const char* name) {
         QTest::mouseClick(Child<QPushButton>(parent, name), Qt::LeftButton);
     }
@@ -161,11 +163,11 @@ void TReportFormTest::followsALoadACalcAndASaveAsTheLightDoes() {
 
 void TReportFormTest::copyPutsExactlyTheVerdictAndFindingsOnTheClipboard() {
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    Click(report.get(), "Button1");
+    Click(report.get(), "Copy");
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("No cart loaded"));
 
     Load(WrongLogoCart("logo.gb"));
-    Click(report.get(), "Button1");
+    Click(report.get(), "Copy");
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(copied, QStringLiteral("Will not start on the console\n") + Findings());
     QCOMPARE(copied,
@@ -179,7 +181,7 @@ void TReportFormTest::mendTurnsARedCartGreenAndTheSavedCartStaysGreen() {
     QCOMPARE(Verdict(), QStringLiteral("Will not start on the console"));
     const Bytes before = cart::testing::ReadFile(path);
 
-    Click(report.get(), "Button2");
+    Click(report.get(), "MendLogo");
     QCOMPARE(failures, QStringList());
     QCOMPARE(Verdict(), QStringLiteral("Starts on the console"));
     QCOMPARE(Light()->accessibleName(), QStringLiteral("Starts on the console"));
@@ -203,7 +205,7 @@ void TReportFormTest::mendWithATypeThatIsNotANumberShowsCalcsMessageAndMendsAllT
     QCOMPARE(failures.size(), 1);
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: wrong"));
 
-    Click(report.get(), "Button2");
+    Click(report.get(), "MendLogo");
     QCOMPARE(failures.size(), 2);
     QCOMPARE(failures[1], failures[0]);
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: right"));
@@ -211,26 +213,12 @@ void TReportFormTest::mendWithATypeThatIsNotANumberShowsCalcsMessageAndMendsAllT
     QVERIFY(!MendButton()->isEnabled());
 }
 
-// WCAG's contrast ratio of two colours, from their relative luminance.
-static double Contrast(const QColor& a, const QColor& b) {
-    auto luminance = [](const QColor& colour) {
-        auto linear = [](double c) {
-            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const double la = luminance(a) + 0.05;
-    const double lb = luminance(b) + 0.05;
-    return std::max(la, lb) / std::min(la, lb);
-}
-
 void TReportFormTest::theWrongPixelsStandOutAndARightLogoIsPlain() {
     // Apart from the logo's pixels and from the screen by brightness, not by hue alone.
     QVERIFY(Contrast(BootLogoView::WrongColour(), BootLogoView::PixelColour()) >= 3);
     QVERIFY(Contrast(BootLogoView::WrongColour(), BootLogoView::ScreenColour()) >= 3);
-    auto* logo = Child<BootLogoView>(report.get(), "Logo1");
-    auto* legend = Child<QLabel>(report.get(), "Label2");
+    auto* logo = Child<BootLogoView>(report.get(), "Logo");
+    auto* legend = Child<QLabel>(report.get(), "LogoLegend");
     report->show();
     // The byte at logo index 12 holds rows 0 and 1 of the column at x = 24; 0x21
     // flips (row 0, x 26) and (row 1, x 27).
@@ -250,7 +238,7 @@ void TReportFormTest::theWrongPixelsStandOutAndARightLogoIsPlain() {
     QCOMPARE(logo->accessibleDescription(),
              QStringLiteral("First differs at 272 ($0110); 2 of 384 pixels wrong."));
 
-    Click(report.get(), "Button2");
+    Click(report.get(), "MendLogo");
     QVERIFY(!legend->isVisible());
     const QImage right = logo->grab().toImage();
     for (int y = 0; y < right.height(); ++y) {
@@ -266,17 +254,17 @@ void TReportFormTest::aScreenReaderMeetsTheWindowThePictureTheFindingsAndTheButt
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Romwick : Report"));
     QAccessibleInterface* logo =
-        QAccessible::queryAccessibleInterface(Child<BootLogoView>(report.get(), "Logo1"));
+        QAccessible::queryAccessibleInterface(Child<BootLogoView>(report.get(), "Logo"));
     QCOMPARE(logo->role(), QAccessible::Graphic);
     QCOMPARE(logo->text(QAccessible::Name), QStringLiteral("Boot logo: wrong"));
     QVERIFY(logo->text(QAccessible::Description).contains(QStringLiteral("272 ($0110)")));
     QAccessibleInterface* findings =
-        QAccessible::queryAccessibleInterface(Child<QPlainTextEdit>(report.get(), "Memo1"));
+        QAccessible::queryAccessibleInterface(Child<QPlainTextEdit>(report.get(), "Findings"));
     QCOMPARE(findings->text(QAccessible::Name), QStringLiteral("Findings"));
     QVERIFY(findings->textInterface());
     QCOMPARE(findings->textInterface()->text(0, findings->textInterface()->characterCount()),
              Findings());
-    for (const auto& [name, text] : {std::pair{"Button1", "Copy"}, {"Button2", "Mend boot logo"}}) {
+    for (const auto& [name, text] : {std::pair{"Copy", "Copy"}, {"MendLogo", "Mend boot logo"}}) {
         QAccessibleInterface* button =
             QAccessible::queryAccessibleInterface(Child<QPushButton>(report.get(), name));
         QCOMPARE(button->text(QAccessible::Name), QString::fromLatin1(text));
@@ -284,5 +272,7 @@ void TReportFormTest::aScreenReaderMeetsTheWindowThePictureTheFindingsAndTheButt
     }
 }
 
-QTEST_MAIN(TReportFormTest)
+} // namespace ui
+
+QTEST_MAIN(ui::TReportFormTest)
 #include "ReportTest.moc"

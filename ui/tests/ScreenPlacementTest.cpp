@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QtTest>
 
+namespace ui {
+
 class ScreenPlacementTest : public QObject {
     Q_OBJECT
 
@@ -66,5 +68,7 @@ void ScreenPlacementTest::aShownWindowLiesOnItsScreen() {
     QVERIFY(screen.contains(window.frameGeometry()));
 }
 
-QTEST_MAIN(ScreenPlacementTest)
+} // namespace ui
+
+QTEST_MAIN(ui::ScreenPlacementTest)
 #include "ScreenPlacementTest.moc"

@@ -1,5 +1,5 @@
 #include "unit1.h"
-#include "AccessibleRoles.h"
+#include "accessibility/Accessibility.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
+
+namespace ui {
 
 class TInfoFormTest : public QObject {
     Q_OBJECT
@@ -175,5 +177,7 @@ void TInfoFormTest::windowLiesOnItsScreen() {
     }
 }
 
-QTEST_MAIN(TInfoFormTest)
+} // namespace ui
+
+QTEST_MAIN(ui::TInfoFormTest)
 #include "unit1Test.moc"

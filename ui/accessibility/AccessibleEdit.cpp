@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
+namespace ui {
+
 AccessibleEdit::AccessibleEdit(QLineEdit* edit)
     : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
@@ -10,13 +12,13 @@ QLineEdit* AccessibleEdit::Edit() const {
     return static_cast<QLineEdit*>(widget());
 }
 
-QString AccessibleEdit::Shown() const {
+QString AccessibleEdit::ShownText() const {
     return Edit()->displayText();
 }
 
 QString AccessibleEdit::text(QAccessible::Text t) const {
     if (t == QAccessible::Value) {
-        return Shown();
+        return ShownText();
     }
     return QAccessibleWidget::text(t);
 }
@@ -84,15 +86,15 @@ QString AccessibleEdit::text(int startOffset, int endOffset) const {
     if (startOffset > endOffset) {
         return {};
     }
-    return Shown().mid(startOffset, endOffset - startOffset);
+    return ShownText().mid(startOffset, endOffset - startOffset);
 }
 
 int AccessibleEdit::characterCount() const {
-    return int(Shown().size());
+    return int(ShownText().size());
 }
 
 QRect AccessibleEdit::characterRect(int offset) const {
-    const QString shown = Shown();
+    const QString shown = ShownText();
     if (offset < 0 || offset >= shown.size()) {
         return {};
     }
@@ -145,3 +147,5 @@ void AccessibleEdit::replaceText(int startOffset, int endOffset, const QString& 
     }
     Edit()->setText(Edit()->text().replace(startOffset, endOffset - startOffset, text));
 }
+
+} // namespace ui

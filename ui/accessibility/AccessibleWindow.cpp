@@ -2,6 +2,8 @@
 
 #include "CircuitBoard.h"
 
+namespace ui {
+
 AccessibleWindow::AccessibleWindow(QWidget* window)
     : QAccessibleWidget(window, QAccessible::Window) {}
 
@@ -16,3 +18,5 @@ QAccessibleInterface* AccessibleWindow::childAt(int x, int y) const {
     }
     return nullptr;
 }
+
+} // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+namespace ui {
+
 // A window as a screen reader meets it. Qt gives the first child whose box
 // holds a point as the object at that point, which on the main window is the
 // circuit board under every control; this gives the child on top instead, and
@@ -12,3 +14,5 @@ class AccessibleWindow : public QAccessibleWidget {
 
     QAccessibleInterface* childAt(int x, int y) const override;
 };
+
+} // namespace ui

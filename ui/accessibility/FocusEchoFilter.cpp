@@ -7,38 +7,41 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace ui {
 namespace {
 
-// The edits whose focus changes now, until control is back in the event loop.
-QList<QPointer<QWidget>> Quieted;
-QAccessible::UpdateHandler Previous = nullptr;
+// The edits whose focus changes now, until control is back in the event loop,
+// and the update handler that was installed before HoldEchoes, if any.
+QList<QPointer<QWidget>> quietedEdits;
+QAccessible::UpdateHandler previousHandler = nullptr;
 
-void Hold(QAccessibleEvent* event);
+// The update handler while a focus change is under way.
+void HoldEchoes(QAccessibleEvent* event);
 
 // Qt's own path to the platform runs when no handler is installed.
-void Pass(QAccessibleEvent* event) {
-    if (Previous) {
-        Previous(event);
+void PassOn(QAccessibleEvent* event) {
+    if (previousHandler) {
+        previousHandler(event);
         return;
     }
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(Hold);
+    QAccessible::installUpdateHandler(HoldEchoes);
 }
 
-void Hold(QAccessibleEvent* event) {
+void HoldEchoes(QAccessibleEvent* event) {
     const QAccessible::Event type = event->type();
     if ((type == QAccessible::TextSelectionChanged || type == QAccessible::TextCaretMoved) &&
-        Quieted.contains(event->object())) {
+        quietedEdits.contains(event->object())) {
         return;
     }
     // Qt has already applied a table's model change to its cache before any
-    // handler runs, and would apply it again on the way through Pass: for the
+    // handler runs, and would apply it again on the way through PassOn: for the
     // span of one focus change, a view (a file dialog's) goes unannounced instead.
     if (type == QAccessible::TableModelChanged) {
         return;
     }
-    Pass(event);
+    PassOn(event);
 }
 
 } // namespace
@@ -61,15 +64,17 @@ bool FocusEchoFilter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FocusEchoFilter::Quiet(QWidget* edit) {
-    if (Quieted.isEmpty()) {
+    if (quietedEdits.isEmpty()) {
         // Only for the span of one focus change, so that Qt's path is the
         // usual one at all other times.
-        Previous = QAccessible::installUpdateHandler(Hold);
+        previousHandler = QAccessible::installUpdateHandler(HoldEchoes);
         QTimer::singleShot(0, this, [] {
-            Quieted.clear();
-            QAccessible::installUpdateHandler(Previous);
-            Previous = nullptr;
+            quietedEdits.clear();
+            QAccessible::installUpdateHandler(previousHandler);
+            previousHandler = nullptr;
         });
     }
-    Quieted.append(edit);
+    quietedEdits.append(edit);
 }
+
+} // namespace ui

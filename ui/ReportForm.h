@@ -4,11 +4,14 @@
 
 #include <QWidget>
 
-class BootLogoView;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpacerItem;
+
+namespace ui {
+
+class BootLogoView;
 class TMainForm;
 
 // The check light's report at length: the verdict, the boot logo as the console
@@ -21,8 +24,6 @@ class TReportForm : public QWidget {
     explicit TReportForm(TMainForm& mainForm);
 
     void ShowCart(const cart::CartState& cart, const cart::CartReport& report);
-    // The verdict and the findings, one a line, as Copy puts them on the clipboard.
-    QString ReportText() const;
 
   public slots:
     // Shows the window, or brings it to the front when it is already shown.
@@ -35,8 +36,8 @@ class TReportForm : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void Button1Click();
-    void Button2Click();
+    void CopyClick();
+    void MendLogoClick();
 
     TMainForm& mainForm_;
     cart::CartReport report_{cart::Verdict::NoCart, {}};
@@ -45,10 +46,13 @@ class TReportForm : public QWidget {
     // Where the light's colour is painted beside the verdict: painted, not a
     // control, so that a screen reader meets the verdict once.
     QSpacerItem* verdictColour_;
-    QLabel* Label1;
-    BootLogoView* Logo1;
-    QLabel* Label2;
-    QPlainTextEdit* Memo1;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QLabel* Verdict;
+    BootLogoView* Logo;
+    // Says what the red pixels are, shown while the logo has any.
+    QLabel* LogoLegend;
+    QPlainTextEdit* Findings;
+    QPushButton* Copy;
+    QPushButton* MendLogo;
 };
+
+} // namespace ui

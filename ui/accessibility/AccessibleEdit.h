@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace ui {
+
 // What a screen reader reads of a one-line edit: its text, caret, selection and
 // the runs of text attributes. Qt 6.4's own interface reports every attribute
 // run as empty (from the offset asked to the same offset), so a reader that
@@ -40,5 +42,7 @@ class AccessibleEdit : public QAccessibleWidget,
   private:
     QLineEdit* Edit() const;
     // The text as shown, which for a password edit is not the text itself.
-    QString Shown() const;
+    QString ShownText() const;
 };
+
+} // namespace ui

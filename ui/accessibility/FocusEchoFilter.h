@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // Keeps a screen reader from hearing the selection that a line edit changes
 // while the keyboard focus moves. Qt 6.4 selects an edit's whole text as the
 // edit takes the focus by Tab, and tells it before it tells the new focus; it
@@ -24,3 +26,5 @@ class FocusEchoFilter : public QObject {
     explicit FocusEchoFilter(QObject* parent);
     void Quiet(QWidget* edit);
 };
+
+} // namespace ui

@@ -1,4 +1,4 @@
-#include "AccessibleRoles.h"
+#include "Accessibility.h"
 
 #include "AccessibleEdit.h"
 #include "AccessibleWindow.h"
@@ -6,7 +6,7 @@
 #include "CheckLight.h"
 #include "FocusEchoFilter.h"
 #include "Main.h"
-#include "Report.h"
+#include "ReportForm.h"
 #include "VerdictNotice.h"
 #include "unit1.h"
 
@@ -14,6 +14,7 @@
 #include <QAccessibleWidget>
 #include <QLineEdit>
 
+namespace ui {
 namespace {
 
 // A plain QWidget is reported as QAccessible::Client; these keep their base
@@ -47,3 +48,5 @@ void InstallAccessibleRoles() {
     QAccessible::installFactory(RoleInterface);
     FocusEchoFilter::Install();
 }
+
+} // namespace ui

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace ui {
+
 // Says a new verdict of the check light to a screen reader, without taking the
 // focus: a notification that shows itself, named by the verdict, each time it
 // is given one. Nothing of it is painted. It waits for its window to be the
@@ -26,3 +28,5 @@ class VerdictNotice : public QWidget {
 
     bool pending_ = false;
 };
+
+} // namespace ui

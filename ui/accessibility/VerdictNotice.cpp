@@ -1,7 +1,11 @@
 #include "VerdictNotice.h"
 
+#include "Accessibility.h"
+
 #include <QEvent>
 #include <QTimer>
+
+namespace ui {
 
 VerdictNotice::VerdictNotice(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("VerdictNotice"));
@@ -47,3 +51,13 @@ void VerdictNotice::Present() {
     hide();
     show();
 }
+
+VerdictNotice* AddVerdictNotice(QWidget* light) {
+    return new VerdictNotice(light);
+}
+
+void AnnounceVerdict(VerdictNotice& notice, const QString& verdict) {
+    notice.Announce(verdict);
+}
+
+} // namespace ui
