@@ -2,7 +2,9 @@
 
 #include "CartError.h"
 #include "CheckValues.h"
-#include "FileIo.h"
+#include "FileOpen.h"
+#include "Paths.h"
+#include "SaveMethod.h"
 
 #include <algorithm>
 #include <random>

@@ -1,7 +1,7 @@
 #include "CartLoad.h"
 
 #include "CheckValues.h"
-#include "FileIo.h"
+#include "FileOpen.h"
 
 namespace cart {
 
