@@ -105,20 +105,20 @@ __attribute__((target("avx2"))) std::uint16_t Avx2Sum(std::span<const std::uint8
 
 } // namespace
 
-std::vector<ByteSumWay> ByteSumWays() {
-    std::vector<ByteSumWay> ways = {{"portable", PortableSum}};
+std::vector<ByteSummer> ByteSummers() {
+    std::vector<ByteSummer> summers = {{"portable", PortableSum}};
 #ifdef __x86_64__
-    ways.push_back({"SSE2", Sse2Sum});
+    summers.push_back({"SSE2", Sse2Sum});
     if (__builtin_cpu_supports("avx2")) {
-        ways.push_back({"AVX2", Avx2Sum});
+        summers.push_back({"AVX2", Avx2Sum});
     }
 #endif
-    return ways;
+    return summers;
 }
 
 std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
     // Chosen once: the processor does not change under a running program.
-    static const auto fastest = ByteSumWays().back().sum;
+    static const auto fastest = ByteSummers().back().sum;
     return fastest(bytes);
 }
 

@@ -226,30 +226,30 @@ void Overwrite(CartState& saved, File& source, const std::string& destination,
 
 // The patched cart is written beside target and renamed over it, so that a
 // failure at any step leaves target as it was (or absent) and no temporary file.
-// Without keepings, target is new and gets what a plain create gives it.
+// Without metadata, target is new and gets what a plain create gives it.
 // False, with nothing written, where the new file can't keep what target has.
 bool SaveBeside(CartState& saved, File& source, const std::string& target,
-                const FileKeepings* keepings, bool ontoSource, const Progress& progress) {
+                const FileMetadata* metadata, bool ontoSource, const Progress& progress) {
     // A replacement is private until it has the old file's permissions.
-    TempFileGuard temp(target, keepings ? 0600 : 0666);
+    TempFileGuard temp(target, metadata ? 0600 : 0666);
     File& out = temp.Out();
-    if (keepings && !out.TakeOwnerAndAttributes(*keepings)) {
+    if (metadata && !out.TakeOwnerAndAttributes(*metadata)) {
         out.Close();
         return false;
     }
     // Until the rename, the target is untouched: the copy may be stopped.
     CopyPatched(saved, source, out, progress, true);
-    if (keepings) {
+    if (metadata) {
         // After the writes, which may take the set-id bits away.
-        out.SetMode(keepings->mode);
-        if ((out.Status().st_mode & 07777) != keepings->mode) {
+        out.SetMode(metadata->mode);
+        if ((out.Status().st_mode & 07777) != metadata->mode) {
             throw CartError(
                 "'" + target +
                 "' can't be replaced with all of its permissions, and is left as it was");
         }
     }
     out.Sync();
-    if (!keepings) {
+    if (!metadata) {
         temp.LinkAs(target);
         return true;
     }
@@ -305,15 +305,15 @@ void WritePatched(CartState& saved, File& source, const std::string& destination
                   const Progress& progress) {
     RefuseUnprotectedLinks(destination);
     const bool ontoSource = IsSameFile(source, destination);
-    switch (WayToSave(destination, ontoSource)) {
-    case SaveWay::Create:
+    switch (ChooseSaveMethod(destination, ontoSource)) {
+    case SaveMethod::Create:
         SaveBeside(saved, source, destination, nullptr, false, progress);
         break;
-    case SaveWay::Replace: {
+    case SaveMethod::Replace: {
         // Beside what a link names, so that the link stays one.
         const std::string target = CanonicalPath(destination);
-        const FileKeepings keepings = ReadKeepings(target);
-        if (!SaveBeside(saved, source, target, &keepings, ontoSource, progress)) {
+        const FileMetadata metadata = ReadMetadata(target);
+        if (!SaveBeside(saved, source, target, &metadata, ontoSource, progress)) {
             // The OS would not let a new file have all that the old one has.
             if (ontoSource) {
                 Overwrite(saved, source, target, progress);
@@ -323,10 +323,10 @@ void WritePatched(CartState& saved, File& source, const std::string& destination
         }
         break;
     }
-    case SaveWay::InPlace:
+    case SaveMethod::InPlace:
         SaveInPlace(saved, source, destination, progress);
         break;
-    case SaveWay::Overwrite:
+    case SaveMethod::Overwrite:
         Overwrite(saved, source, destination, progress);
         break;
     }

@@ -20,7 +20,7 @@ File::~File() {
 std::size_t File::Read(std::span<std::uint8_t> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
-        const ssize_t n = Checked(path_, [&] {
+        const ssize_t n = CallOrRaise(path_, [&] {
             return InstalledOsFiles().Read(fd_, buffer.data() + done, buffer.size() - done);
         });
         if (n == 0) {
@@ -34,7 +34,7 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
 void File::Write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = Checked(path_, [&] {
+        const ssize_t n = CallOrRaise(path_, [&] {
             return InstalledOsFiles().Write(fd_, bytes.data() + done, bytes.size() - done);
         });
         // A write that takes nothing and reports no error would loop for ever.
@@ -48,7 +48,7 @@ void File::Write(std::span<const std::uint8_t> bytes) {
 void File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = Checked(path_, [&] {
+        const ssize_t n = CallOrRaise(path_, [&] {
             return InstalledOsFiles().WriteAt(fd_, bytes.data() + done, bytes.size() - done,
                                               static_cast<off_t>(offset + done));
         });
@@ -60,7 +60,7 @@ void File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
 }
 
 void File::Sync() {
-    Checked(path_, [&] {
+    CallOrRaise(path_, [&] {
         const int result = InstalledOsFiles().Sync(fd_);
         // EINVAL: a file that has nothing to sync.
         return result != 0 && errno == EINVAL ? 0 : result;
@@ -68,16 +68,16 @@ void File::Sync() {
 }
 
 void File::SetMode(mode_t mode) {
-    Checked(path_, [&] { return InstalledOsFiles().SetMode(fd_, mode); });
+    CallOrRaise(path_, [&] { return InstalledOsFiles().SetMode(fd_, mode); });
 }
 
-bool File::TakeOwnerAndAttributes(const FileKeepings& keepings) {
+bool File::TakeOwnerAndAttributes(const FileMetadata& metadata) {
     const struct stat status = Status();
     // Called only where it changes something: a file system without owners
     // takes the owner it already has.
-    if ((status.st_uid != keepings.owner || status.st_gid != keepings.group) &&
-        !Permitted(path_, [&] {
-            return InstalledOsFiles().SetOwner(fd_, keepings.owner, keepings.group);
+    if ((status.st_uid != metadata.owner || status.st_gid != metadata.group) &&
+        !CallIfPermitted(path_, [&] {
+            return InstalledOsFiles().SetOwner(fd_, metadata.owner, metadata.group);
         })) {
         return false;
     }
@@ -86,18 +86,18 @@ bool File::TakeOwnerAndAttributes(const FileKeepings& keepings) {
     for (const auto& own : Attributes()) {
         const std::string& name = own.first;
         const auto kept =
-            std::find_if(keepings.attributes.begin(), keepings.attributes.end(),
+            std::find_if(metadata.attributes.begin(), metadata.attributes.end(),
                          [&](const auto& attribute) { return attribute.first == name; });
-        if (kept == keepings.attributes.end() && !Permitted(path_, [&] {
+        if (kept == metadata.attributes.end() && !CallIfPermitted(path_, [&] {
                 return InstalledOsFiles().RemoveAttribute(fd_, name.c_str());
             })) {
             return false;
         }
     }
-    for (const auto& attribute : keepings.attributes) {
+    for (const auto& attribute : metadata.attributes) {
         const std::string& name = attribute.first;
         const auto& value = attribute.second;
-        if (!Permitted(path_, [&] {
+        if (!CallIfPermitted(path_, [&] {
                 return InstalledOsFiles().SetAttribute(fd_, name.c_str(), value.data(),
                                                        value.size());
             })) {
@@ -115,13 +115,13 @@ namespace {
 template <typename Call> bool ReadSized(const std::string& path, std::string& text, Call call) {
     for (;;) {
         ssize_t size = 0;
-        if (!Permitted(path, [&] { return size = call(nullptr, 0); })) {
+        if (!CallIfPermitted(path, [&] { return size = call(nullptr, 0); })) {
             return false;
         }
         text.assign(static_cast<std::size_t>(size), '\0');
         try {
             if (size > 0) {
-                Checked(path, [&] { return size = call(text.data(), text.size()); });
+                CallOrRaise(path, [&] { return size = call(text.data(), text.size()); });
             }
             text.resize(static_cast<std::size_t>(size));
             return true;
@@ -163,7 +163,7 @@ std::vector<std::pair<std::string, std::string>> File::Attributes() const {
 }
 
 void File::LinkAs(const std::string& path) {
-    Checked(path, [&] { return InstalledOsFiles().Link(fd_, path.c_str()); });
+    CallOrRaise(path, [&] { return InstalledOsFiles().Link(fd_, path.c_str()); });
 }
 
 void File::Close() {
@@ -177,7 +177,7 @@ void File::Close() {
 
 struct stat File::Status() const {
     struct stat status {};
-    Checked(path_, [&] { return InstalledOsFiles().Status(fd_, &status); });
+    CallOrRaise(path_, [&] { return InstalledOsFiles().Status(fd_, &status); });
     return status;
 }
 

@@ -15,8 +15,9 @@
 
 namespace cart {
 
-// What a file that replaces another must have of it.
-struct FileKeepings {
+// A file's owner, group, mode and extended attributes: what a file that
+// replaces it must have of it.
+struct FileMetadata {
     uid_t owner = 0;
     gid_t group = 0;
     mode_t mode = 0; // all of the permission bits, set-id and sticky too
@@ -42,9 +43,9 @@ class File {
     void Sync();
     // Sets the permissions exactly, whatever the umask.
     void SetMode(mode_t mode);
-    // Gives the file the owner, group and attributes of keepings; false, with
+    // Gives the file the owner, group and attributes of metadata; false, with
     // some of them given, where the OS does not let this user give them.
-    bool TakeOwnerAndAttributes(const FileKeepings& keepings);
+    bool TakeOwnerAndAttributes(const FileMetadata& metadata);
     // Names a file made by CreateUnnamed; path must not exist.
     void LinkAs(const std::string& path);
     void Close();

@@ -16,11 +16,11 @@ namespace {
 // Failures are reported of named, path by default.
 File Open(const std::string& path, int flags, mode_t mode = 0, const std::string* named = nullptr) {
     const std::string& reported = named ? *named : path;
-    return File(Checked(reported,
-                        [&] {
-                            return InstalledOsFiles().Open(path.c_str(),
-                                                           flags | O_CLOEXEC | O_NOCTTY, mode);
-                        }),
+    return File(CallOrRaise(reported,
+                            [&] {
+                                return InstalledOsFiles().Open(path.c_str(),
+                                                               flags | O_CLOEXEC | O_NOCTTY, mode);
+                            }),
                 reported);
 }
 

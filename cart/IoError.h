@@ -15,7 +15,7 @@ namespace cart {
 [[noreturn]] void RaiseIoError(int code, const std::string& path);
 
 // Makes call, again while a signal interrupts it, and raises its failure.
-template <typename Call> auto Checked(const std::string& path, Call call) {
+template <typename Call> auto CallOrRaise(const std::string& path, Call call) {
     for (;;) {
         const auto result = call();
         if (result >= 0) {
@@ -27,11 +27,11 @@ template <typename Call> auto Checked(const std::string& path, Call call) {
     }
 }
 
-// Makes call like Checked, but answers false where the OS does not let this user
+// Makes call like CallOrRaise, but answers false where the OS does not let this user
 // do it, or the file system can't hold it.
-template <typename Call> bool Permitted(const std::string& path, Call call) {
+template <typename Call> bool CallIfPermitted(const std::string& path, Call call) {
     try {
-        Checked(path, call);
+        CallOrRaise(path, call);
         return true;
     } catch (const CartIoError& e) {
         if (e.Code() == EPERM || e.Code() == ENOTSUP) {

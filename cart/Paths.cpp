@@ -80,7 +80,7 @@ std::string CanonicalPath(const std::string& path) {
 }
 
 void ReplaceFile(const std::string& from, const std::string& to) {
-    Checked(to, [&] { return InstalledOsFiles().Rename(from.c_str(), to.c_str()); });
+    CallOrRaise(to, [&] { return InstalledOsFiles().Rename(from.c_str(), to.c_str()); });
     // The new name is only safe on disk once its folder is.
     SyncFolderOf(to);
 }

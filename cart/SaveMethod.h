@@ -11,9 +11,9 @@ namespace cart {
 
 // What the file at path has that a replacement must keep; fails as a write to
 // it would if the user may not write it.
-FileKeepings ReadKeepings(const std::string& path);
+FileMetadata ReadMetadata(const std::string& path);
 // How a save reaches its destination, decided by looking the destination up.
-enum class SaveWay {
+enum class SaveMethod {
     // Nothing is there yet.
     Create,
     // A file that a new one, renamed over it, can stand in for.
@@ -24,6 +24,6 @@ enum class SaveWay {
     // place, untruncated, each block read before it is written over.
     Overwrite,
 };
-SaveWay WayToSave(const std::string& path, bool isSource);
+SaveMethod ChooseSaveMethod(const std::string& path, bool isSource);
 
 } // namespace cart
