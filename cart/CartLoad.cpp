@@ -1,9 +1,44 @@
-#include "CartLoad.h"
+// Loading a cart: read in one pass for callers without fields, or made the
+// window's cart, with the sum of what follows its first block.
 
+#include "CartLoad.h"
+#include "CartFiles.h"
+
+#include "CartError.h"
+#include "CartPass.h"
 #include "CheckValues.h"
 #include "FileOpen.h"
 
 namespace cart {
+
+namespace {
+
+// One pass over the file named in CartFileName: the sum after the first block,
+// and the length of the whole.
+RestOfFile ReadRest(const CartFields& fields, const Progress& progress = {}) {
+    const std::string path = fields.Text(Field::CartFileName);
+    if (path == Placeholder) {
+        return {};
+    }
+    File file = OpenCartForReading(path);
+    const std::uint64_t total = PassLength(file, progress);
+    Block buffer;
+    RestOfFile rest;
+    // The first block is the image's and is summed with it.
+    rest.length = file.Read(buffer);
+    std::size_t n;
+    while ((n = file.Read(buffer)) > 0) {
+        rest.sum += SumBytes(std::span(buffer.data(), n));
+        rest.length += n;
+        if (progress) {
+            progress(rest.length, total, true);
+        }
+    }
+    file.Close();
+    return rest;
+}
+
+} // namespace
 
 CartState ReadCart(const std::string& path) {
     File file = OpenCartForReading(path);
@@ -20,6 +55,46 @@ CartState ReadCart(const std::string& path) {
     }
     file.Close();
     return read;
+}
+
+void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
+                const Progress& progress) {
+    // A stopped load, unlike a failed one, leaves no trace: the cart and the
+    // file name are given back as they were.
+    const CartState previous = cart;
+    const std::string previousPath = fields.Text(Field::CartFileName);
+    fields.SetText(Field::CartFileName, path);
+
+    // Read aside, so that a failed read keeps the previous cart whole; zero-filled,
+    // so that a short file keeps no bytes of it.
+    Image image{};
+    File file = OpenCartForReading(path);
+    file.Read(image);
+    file.Close();
+    cart.CartImage = image;
+    cart.CartLoaded = true;
+
+    // The sum and the length describe the same pass, so they change together.
+    RestOfFile rest;
+    try {
+        rest = ReadRest(fields, progress);
+    } catch (const CartCancelled&) {
+        cart = previous;
+        fields.SetText(Field::CartFileName, previousPath);
+        throw;
+    }
+    cart.RestSum = rest.sum;
+    cart.FileLength = rest.length;
+
+    fields.SetText(Field::CartName, TitleText(image));
+    fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(image)));
+    fields.SetText(Field::CartType, DecimalText(image[CartTypeOffset]));
+    fields.SetText(Field::SGBType, DecimalText(image[SGBTypeOffset]));
+    fields.SetText(Field::Complement, DecimalText(image[ComplementOffset]));
+}
+
+std::uint16_t GetCheckSum(const CartFields& fields) {
+    return ReadRest(fields).sum;
 }
 
 } // namespace cart

@@ -1,0 +1,210 @@
+// Saving a cart: the image and the source's rest written to the destination in
+// the way that keeps what the destination has, or given back whole.
+
+#include "CartFiles.h"
+
+#include "CartError.h"
+#include "CartPass.h"
+#include "CheckValues.h"
+#include "FileOpen.h"
+#include "Paths.h"
+#include "SaveMethod.h"
+#include "TempFile.h"
+
+#include <algorithm>
+
+namespace cart {
+
+namespace {
+
+// The image in place of the source's first block, then the source's bytes after
+// it; saved is left describing the file written. The source may not be the file
+// that was loaded, or may have changed since: a checksum that is right for the
+// cart as held is made right for the bytes written, before the file is in place.
+void CopyPatched(CartState& saved, File& source, File& destination, const Progress& progress,
+                 bool cancellable) {
+    Image& image = saved.CartImage;
+    const std::uint64_t total = PassLength(source, progress);
+    Block buffer;
+    const std::size_t head = source.Read(buffer);
+    destination.Write(std::span(image.data(), head));
+    std::uint16_t restSum = 0;
+    std::uint64_t length = head;
+    std::size_t n;
+    while ((n = source.Read(buffer)) > 0) {
+        destination.Write(std::span(buffer.data(), n));
+        restSum += SumBytes(std::span(buffer.data(), n));
+        length += n;
+        if (progress) {
+            progress(length, total, cancellable);
+        }
+    }
+
+    const std::uint16_t stored = StoredCheckSum(image);
+    const std::uint16_t written = FileCheckSum(image, length, restSum);
+    if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
+        StoreCheckSum(image, written);
+        // Only the checksum bytes that a short file has.
+        if (head > CheckSumOffset) {
+            destination.WriteAt(CheckSumOffset,
+                                std::span(image.data() + CheckSumOffset,
+                                          std::min(CheckSumLength, head - CheckSumOffset)));
+        }
+    }
+    saved.RestSum = restSum;
+    saved.FileLength = length;
+}
+
+// Into a destination written in place, which can't be stopped part-way.
+void CopyAll(File& from, File& to, const Progress& progress) {
+    const std::uint64_t total = PassLength(from, progress);
+    Block buffer;
+    std::uint64_t done = 0;
+    std::size_t n;
+    while ((n = from.Read(buffer)) > 0) {
+        to.Write(std::span(buffer.data(), n));
+        done += n;
+        if (progress) {
+            progress(done, total, false);
+        }
+    }
+}
+
+// Once truncated, the destination can't be given back: no stopping part-way.
+void SaveInPlace(CartState& saved, File& source, const std::string& destination,
+                 const Progress& progress) {
+    File out = CreateForWriting(destination);
+    CopyPatched(saved, source, out, progress, false);
+    // A write error that the disk reports late shows here.
+    out.Sync();
+    out.Close();
+}
+
+// Onto the file being read: no truncation, and each block read before it is
+// written over, so that what is left unwritten is the cart's own.
+void Overwrite(CartState& saved, File& source, const std::string& destination,
+               const Progress& progress) {
+    File out = OpenForOverwriting(destination);
+    const struct stat opened = out.Status();
+    const struct stat read = source.Status();
+    if (opened.st_dev != read.st_dev || opened.st_ino != read.st_ino) {
+        throw CartError("'" + destination + "' was replaced while the cart was saved to it");
+    }
+    CopyPatched(saved, source, out, progress, false);
+    out.Sync();
+    out.Close();
+}
+
+// The patched cart is written beside target and renamed over it, so that a
+// failure at any step leaves target as it was (or absent) and no temporary file.
+// Without metadata, target is new and gets what a plain create gives it.
+// False, with nothing written, where the new file can't keep what target has.
+bool SaveBeside(CartState& saved, File& source, const std::string& target,
+                const FileMetadata* metadata, bool ontoSource, const Progress& progress) {
+    // A replacement is private until it has the old file's permissions.
+    TempFile temp(target, metadata ? 0600 : 0666);
+    File& out = temp.Output();
+    if (metadata && !out.TakeOwnerAndAttributes(*metadata)) {
+        out.Close();
+        return false;
+    }
+    // Until the rename, the target is untouched: the copy may be stopped.
+    CopyPatched(saved, source, out, progress, true);
+    if (metadata) {
+        // After the writes, which may take the set-id bits away.
+        out.SetMode(metadata->mode);
+        if ((out.Status().st_mode & 07777) != metadata->mode) {
+            throw CartError(
+                "'" + target +
+                "' can't be replaced with all of its permissions, and is left as it was");
+        }
+    }
+    out.Sync();
+    if (!metadata) {
+        temp.PlaceAt(target);
+        return true;
+    }
+    if (temp.ReplaceAt(target)) {
+        return true;
+    }
+    // A mount point: the new cart is copied into it, unless it is the cart
+    // being read, which a write in place would have to read and write at once.
+    if (ontoSource) {
+        throw CartError("'" + target +
+                        "' is a mount point, which the loaded cart can't be saved onto");
+    }
+    File done = OpenCartForReading(temp.Path());
+    File in = CreateForWriting(target);
+    CopyAll(done, in, progress);
+    in.Sync();
+    in.Close();
+    done.Close();
+    return true;
+}
+
+void WritePatched(CartState& saved, File& source, const std::string& destination,
+                  const Progress& progress) {
+    RefuseUnprotectedLinks(destination);
+    const bool ontoSource = IsSameFile(source, destination);
+    switch (ChooseSaveMethod(destination, ontoSource)) {
+    case SaveMethod::Create:
+        SaveBeside(saved, source, destination, nullptr, false, progress);
+        break;
+    case SaveMethod::Replace: {
+        // Beside what a link names, so that the link stays one.
+        const std::string target = CanonicalPath(destination);
+        const FileMetadata metadata = ReadMetadata(target);
+        if (!SaveBeside(saved, source, target, &metadata, ontoSource, progress)) {
+            // The OS would not let a new file have all that the old one has.
+            if (ontoSource) {
+                Overwrite(saved, source, target, progress);
+            } else {
+                SaveInPlace(saved, source, target, progress);
+            }
+        }
+        break;
+    }
+    case SaveMethod::InPlace:
+        SaveInPlace(saved, source, destination, progress);
+        break;
+    case SaveMethod::Overwrite:
+        Overwrite(saved, source, destination, progress);
+        break;
+    }
+    source.Close();
+}
+
+// The cart takes on what the save counted only once the save is done.
+void WriteSaved(CartState& cart, File& source, const std::string& destination,
+                const Progress& progress) {
+    CartState saved = cart;
+    WritePatched(saved, source, destination, progress);
+    cart = saved;
+}
+
+} // namespace
+
+void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination,
+              const Progress& progress) {
+    CalcValues(cart, fields);
+    const std::string sourcePath = fields.Text(Field::CartFileName);
+    if (sourcePath == Placeholder) {
+        return;
+    }
+    // Opened before the question, so that a source that can't be read is told first.
+    File source = OpenCartForReading(sourcePath);
+    const std::optional<std::string> destination = askDestination();
+    if (!destination) {
+        return;
+    }
+    WriteSaved(cart, source, *destination, progress);
+    fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(cart.CartImage)));
+}
+
+void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
+               const Progress& progress) {
+    File source = OpenCartForReading(sourcePath);
+    WriteSaved(cart, source, destination, progress);
+}
+
+} // namespace cart
