@@ -6,7 +6,6 @@
 
 #include "CartError.h"
 #include "CartPass.h"
-#include "CheckValues.h"
 #include "FileOpen.h"
 
 namespace cart {
@@ -15,25 +14,17 @@ namespace {
 
 // One pass over the file named in CartFileName: the sum after the first block,
 // and the length of the whole.
-RestOfFile ReadRest(const CartFields& fields, const Progress& progress = {}) {
+RestOfFile ReadNamedRest(const CartFields& fields, const Progress& progress = {}) {
     const std::string path = fields.Text(Field::CartFileName);
     if (path == Placeholder) {
         return {};
     }
     File file = OpenCartForReading(path);
-    const std::uint64_t total = PassLength(file, progress);
+    const PassProgress told = ProgressOfPass(file, progress, true);
     Block buffer;
-    RestOfFile rest;
     // The first block is the image's and is summed with it.
-    rest.length = file.Read(buffer);
-    std::size_t n;
-    while ((n = file.Read(buffer)) > 0) {
-        rest.sum += SumBytes(std::span(buffer.data(), n));
-        rest.length += n;
-        if (progress) {
-            progress(rest.length, total, true);
-        }
-    }
+    const std::size_t head = file.Read(buffer);
+    const RestOfFile rest = ReadRest(file, buffer, head, told);
     file.Close();
     return rest;
 }
@@ -45,14 +36,12 @@ CartState ReadCart(const std::string& path) {
     // Filled where it will be returned: a check of thousands of carts copies no image.
     CartState read;
     read.CartLoaded = true;
-    read.FileLength = file.Read(read.CartImage);
+    const std::size_t head = file.Read(read.CartImage);
     // The rest moves through one block; only its sum is kept.
-    Image block;
-    std::size_t n;
-    while ((n = file.Read(block)) > 0) {
-        read.RestSum += SumBytes(std::span(block.data(), n));
-        read.FileLength += n;
-    }
+    Block block;
+    const RestOfFile rest = ReadRest(file, block, head, {});
+    read.RestSum = rest.sum;
+    read.FileLength = rest.length;
     file.Close();
     return read;
 }
@@ -77,7 +66,7 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
     // The sum and the length describe the same pass, so they change together.
     RestOfFile rest;
     try {
-        rest = ReadRest(fields, progress);
+        rest = ReadNamedRest(fields, progress);
     } catch (const CartCancelled&) {
         cart = previous;
         fields.SetText(Field::CartFileName, previousPath);
@@ -94,7 +83,7 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
 }
 
 std::uint16_t GetCheckSum(const CartFields& fields) {
-    return ReadRest(fields).sum;
+    return ReadNamedRest(fields).sum;
 }
 
 } // namespace cart

@@ -24,24 +24,16 @@ namespace {
 void CopyPatched(CartState& saved, File& source, File& destination, const Progress& progress,
                  bool cancellable) {
     Image& image = saved.CartImage;
-    const std::uint64_t total = PassLength(source, progress);
+    const PassProgress told = ProgressOfPass(source, progress, cancellable);
     Block buffer;
     const std::size_t head = source.Read(buffer);
     destination.Write(std::span(image.data(), head));
-    std::uint16_t restSum = 0;
-    std::uint64_t length = head;
-    std::size_t n;
-    while ((n = source.Read(buffer)) > 0) {
-        destination.Write(std::span(buffer.data(), n));
-        restSum += SumBytes(std::span(buffer.data(), n));
-        length += n;
-        if (progress) {
-            progress(length, total, cancellable);
-        }
-    }
+    const RestOfFile rest =
+        ReadRest(source, buffer, head, told,
+                 [&](std::span<const std::uint8_t> block) { destination.Write(block); });
 
     const std::uint16_t stored = StoredCheckSum(image);
-    const std::uint16_t written = FileCheckSum(image, length, restSum);
+    const std::uint16_t written = FileCheckSum(image, rest.length, rest.sum);
     if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
         StoreCheckSum(image, written);
         // Only the checksum bytes that a short file has.
@@ -51,23 +43,15 @@ void CopyPatched(CartState& saved, File& source, File& destination, const Progre
                                           std::min(CheckSumLength, head - CheckSumOffset)));
         }
     }
-    saved.RestSum = restSum;
-    saved.FileLength = length;
+    saved.RestSum = rest.sum;
+    saved.FileLength = rest.length;
 }
 
 // Into a destination written in place, which can't be stopped part-way.
-void CopyAll(File& from, File& to, const Progress& progress) {
-    const std::uint64_t total = PassLength(from, progress);
+void CopyWholeFile(File& from, File& to, const Progress& progress) {
+    const PassProgress told = ProgressOfPass(from, progress, false);
     Block buffer;
-    std::uint64_t done = 0;
-    std::size_t n;
-    while ((n = from.Read(buffer)) > 0) {
-        to.Write(std::span(buffer.data(), n));
-        done += n;
-        if (progress) {
-            progress(done, total, false);
-        }
-    }
+    ReadRest(from, buffer, 0, told, [&](std::span<const std::uint8_t> block) { to.Write(block); });
 }
 
 // Once truncated, the destination can't be given back: no stopping part-way.
@@ -133,12 +117,12 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
         throw CartError("'" + target +
                         "' is a mount point, which the loaded cart can't be saved onto");
     }
-    File done = OpenCartForReading(temp.Path());
-    File in = CreateForWriting(target);
-    CopyAll(done, in, progress);
-    in.Sync();
-    in.Close();
-    done.Close();
+    File written = OpenCartForReading(temp.Path());
+    File mountPoint = CreateForWriting(target);
+    CopyWholeFile(written, mountPoint, progress);
+    mountPoint.Sync();
+    mountPoint.Close();
+    written.Close();
     return true;
 }
 
