@@ -33,7 +33,7 @@ LogoPixels Unpack(std::span<const std::uint8_t, LogoLength> bytes) {
 } // namespace
 
 void MendLogo(Image& image) {
-    std::copy(ConsoleLogo.begin(), ConsoleLogo.end(), image.begin() + LogoOffset);
+    StoreField(image, HeaderField::Logo, ConsoleLogo);
 }
 
 LogoPicture DrawLogo(const Image& image) {

@@ -29,7 +29,7 @@ std::uint16_t FileCheckSum(const Image& image, std::uint64_t fileLength, std::ui
 void StoreCheckValues(CartState& cart) {
     Image& image = cart.CartImage;
     // The complement first: the checksum covers it.
-    image[ComplementOffset] = HeaderComplement(image);
+    StoreField(image, HeaderField::Complement, HeaderComplement(image));
     StoreCheckSum(image, GlobalCheckSum(image, cart.RestSum));
 }
 
@@ -37,8 +37,8 @@ void CalcValues(CartState& cart, CartFields& fields) {
     Image& image = cart.CartImage;
     StoreTitle(image, TitleFromText(fields.Text(Field::CartName)));
     if (fields.Text(Field::CartType) != Placeholder) {
-        image[CartTypeOffset] = TypeByte(fields.Text(Field::CartType));
-        image[SGBTypeOffset] = TypeByte(fields.Text(Field::SGBType));
+        StoreField(image, HeaderField::CartType, TypeByte(fields.Text(Field::CartType)));
+        StoreField(image, HeaderField::SGBType, TypeByte(fields.Text(Field::SGBType)));
     }
 
     StoreCheckValues(cart);
