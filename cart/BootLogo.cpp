@@ -36,6 +36,15 @@ void MendLogo(Image& image) {
     StoreField(image, HeaderField::Logo, ConsoleLogo);
 }
 
+std::optional<std::size_t> FirstWrongLogoOffset(const Image& image) {
+    const auto first =
+        std::mismatch(ConsoleLogo.begin(), ConsoleLogo.end(), image.begin() + LogoOffset).first;
+    if (first == ConsoleLogo.end()) {
+        return std::nullopt;
+    }
+    return LogoOffset + std::size_t(first - ConsoleLogo.begin());
+}
+
 LogoPicture DrawLogo(const Image& image) {
     const std::span<const std::uint8_t, LogoLength> bytes(image.data() + LogoOffset, LogoLength);
     LogoPicture picture{Unpack(bytes), {}, 0, std::nullopt};
@@ -46,10 +55,7 @@ LogoPicture DrawLogo(const Image& image) {
             picture.wrongCount += picture.wrong[y][x] ? 1 : 0;
         }
     }
-    const auto first = std::mismatch(ConsoleLogo.begin(), ConsoleLogo.end(), bytes.begin()).first;
-    if (first != ConsoleLogo.end()) {
-        picture.firstWrongOffset = LogoOffset + std::size_t(first - ConsoleLogo.begin());
-    }
+    picture.firstWrongOffset = FirstWrongLogoOffset(image);
     return picture;
 }
 

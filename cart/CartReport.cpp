@@ -45,13 +45,12 @@ std::string SizeText(std::uint64_t value) {
 }
 
 Finding LogoFinding(const Image& image) {
-    const auto wrong =
-        std::mismatch(ConsoleLogo.begin(), ConsoleLogo.end(), image.begin() + LogoOffset).first;
-    if (wrong == ConsoleLogo.end()) {
+    const std::optional<std::size_t> wrong = FirstWrongLogoOffset(image);
+    if (!wrong) {
         return {Severity::Note, "Boot logo: right."};
     }
-    const auto at = static_cast<std::size_t>(wrong - ConsoleLogo.begin());
-    const std::string start = "Boot logo: wrong at " + WordText(LogoOffset + at) + ": ";
+    const std::size_t at = *wrong - LogoOffset;
+    const std::string start = "Boot logo: wrong at " + WordText(*wrong) + ": ";
     if (at < ColorLogoLength) {
         return {Severity::Stops, start + "both consoles stop at start."};
     }

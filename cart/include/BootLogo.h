@@ -18,6 +18,8 @@ inline constexpr std::array<std::uint8_t, LogoLength> ConsoleLogo = {
 
 // Writes the console's logo into the image; the check values are left as they are.
 void MendLogo(Image& image);
+// The cart offset of the first logo byte that differs from the console's, if one does.
+std::optional<std::size_t> FirstWrongLogoOffset(const Image& image);
 
 // The picture the boot code draws from the logo bytes: 48 x 8 pixels, true for a
 // dark one, row by row from the top, each row from the left.
