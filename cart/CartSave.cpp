@@ -54,29 +54,31 @@ void CopyWholeFile(File& from, File& to, const Progress& progress) {
     ReadRest(from, buffer, 0, told, [&](std::span<const std::uint8_t> block) { to.Write(block); });
 }
 
-// Once truncated, the destination can't be given back: no stopping part-way.
-void SaveInPlace(CartState& saved, File& source, const std::string& destination,
-                 const Progress& progress) {
-    File out = CreateForWriting(destination);
+// Into a destination written in place, which can't be given back: no stopping
+// part-way.
+void WriteInPlace(CartState& saved, File& source, File& out, const Progress& progress) {
     CopyPatched(saved, source, out, progress, false);
     // A write error that the disk reports late shows here.
     out.Sync();
     out.Close();
 }
 
+// Truncated first, then written.
+void SaveInPlace(CartState& saved, File& source, const std::string& destination,
+                 const Progress& progress) {
+    File out = CreateForWriting(destination);
+    WriteInPlace(saved, source, out, progress);
+}
+
 // Onto the file being read: no truncation, and each block read before it is
 // written over, so that what is left unwritten is the cart's own.
-void Overwrite(CartState& saved, File& source, const std::string& destination,
-               const Progress& progress) {
+void SaveOverSource(CartState& saved, File& source, const std::string& destination,
+                    const Progress& progress) {
     File out = OpenForOverwriting(destination);
-    const struct stat opened = out.Status();
-    const struct stat read = source.Status();
-    if (opened.st_dev != read.st_dev || opened.st_ino != read.st_ino) {
+    if (!IsSameFile(out, source)) {
         throw CartError("'" + destination + "' was replaced while the cart was saved to it");
     }
-    CopyPatched(saved, source, out, progress, false);
-    out.Sync();
-    out.Close();
+    WriteInPlace(saved, source, out, progress);
 }
 
 // The patched cart is written beside target and renamed over it, so that a
@@ -126,7 +128,8 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
     return true;
 }
 
-void WritePatched(CartState& saved, File& source, const std::string& destination,
+// Saves in the method that the destination calls for.
+void SaveByMethod(CartState& saved, File& source, const std::string& destination,
                   const Progress& progress) {
     RefuseUnprotectedLinks(destination);
     const bool ontoSource = IsSameFile(source, destination);
@@ -141,7 +144,7 @@ void WritePatched(CartState& saved, File& source, const std::string& destination
         if (!SaveBeside(saved, source, target, &metadata, ontoSource, progress)) {
             // The OS would not let a new file have all that the old one has.
             if (ontoSource) {
-                Overwrite(saved, source, target, progress);
+                SaveOverSource(saved, source, target, progress);
             } else {
                 SaveInPlace(saved, source, target, progress);
             }
@@ -152,17 +155,17 @@ void WritePatched(CartState& saved, File& source, const std::string& destination
         SaveInPlace(saved, source, destination, progress);
         break;
     case SaveMethod::Overwrite:
-        Overwrite(saved, source, destination, progress);
+        SaveOverSource(saved, source, destination, progress);
         break;
     }
     source.Close();
 }
 
 // The cart takes on what the save counted only once the save is done.
-void WriteSaved(CartState& cart, File& source, const std::string& destination,
-                const Progress& progress) {
+void SaveFrom(CartState& cart, File& source, const std::string& destination,
+              const Progress& progress) {
     CartState saved = cart;
-    WritePatched(saved, source, destination, progress);
+    SaveByMethod(saved, source, destination, progress);
     cart = saved;
 }
 
@@ -181,14 +184,14 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (!destination) {
         return;
     }
-    WriteSaved(cart, source, *destination, progress);
+    SaveFrom(cart, source, *destination, progress);
     fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(cart.CartImage)));
 }
 
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
                const Progress& progress) {
     File source = OpenCartForReading(sourcePath);
-    WriteSaved(cart, source, destination, progress);
+    SaveFrom(cart, source, destination, progress);
 }
 
 } // namespace cart

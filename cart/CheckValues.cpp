@@ -12,8 +12,8 @@ std::uint8_t HeaderComplement(const Image& image) {
 }
 
 std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum) {
-    const unsigned stored = image[CheckSumOffset] + image[CheckSumOffset + 1];
-    return static_cast<std::uint16_t>(SumBytes(image) + restSum - stored);
+    // A file that holds the whole image.
+    return FileCheckSum(image, ImageSize, restSum);
 }
 
 std::uint16_t FileCheckSum(const Image& image, std::uint64_t fileLength, std::uint16_t restSum) {

@@ -11,6 +11,49 @@
 
 namespace cart {
 
+namespace {
+
+// Makes write, which takes the bytes from an index on and answers how many it
+// wrote, until all of them are written.
+template <typename Write>
+void WriteAll(const std::string& path, std::span<const std::uint8_t> bytes, Write write) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = CallOrRaise(path, [&] { return write(done); });
+        // A write that takes nothing and reports no error would loop for ever.
+        if (n == 0) {
+            RaiseIoError(EIO, path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Fills text with what call writes into a buffer of its size: first asked for
+// the size, then again while the answer grows between the two calls. False
+// where the file system has no attributes.
+template <typename Call> bool ReadSized(const std::string& path, std::string& text, Call call) {
+    for (;;) {
+        ssize_t size = 0;
+        if (!CallIfPermitted(path, [&] { return size = call(nullptr, 0); })) {
+            return false;
+        }
+        text.assign(static_cast<std::size_t>(size), '\0');
+        try {
+            if (size > 0) {
+                CallOrRaise(path, [&] { return size = call(text.data(), text.size()); });
+            }
+            text.resize(static_cast<std::size_t>(size));
+            return true;
+        } catch (const CartIoError& e) {
+            if (e.Code() != ERANGE) {
+                throw;
+            }
+        }
+    }
+}
+
+} // namespace
+
 File::~File() {
     if (fd_ >= 0) {
         InstalledOsFiles().Close(fd_);
@@ -32,31 +75,16 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
 }
 
 void File::Write(std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = CallOrRaise(path_, [&] {
-            return InstalledOsFiles().Write(fd_, bytes.data() + done, bytes.size() - done);
-        });
-        // A write that takes nothing and reports no error would loop for ever.
-        if (n == 0) {
-            RaiseIoError(EIO, path_);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    WriteAll(path_, bytes, [&](std::size_t done) {
+        return InstalledOsFiles().Write(fd_, bytes.data() + done, bytes.size() - done);
+    });
 }
 
 void File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = CallOrRaise(path_, [&] {
-            return InstalledOsFiles().WriteAt(fd_, bytes.data() + done, bytes.size() - done,
-                                              static_cast<off_t>(offset + done));
-        });
-        if (n == 0) {
-            RaiseIoError(EIO, path_);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    WriteAll(path_, bytes, [&](std::size_t done) {
+        return InstalledOsFiles().WriteAt(fd_, bytes.data() + done, bytes.size() - done,
+                                          static_cast<off_t>(offset + done));
+    });
 }
 
 void File::Sync() {
@@ -106,34 +134,6 @@ bool File::TakeOwnerAndAttributes(const FileMetadata& metadata) {
     }
     return true;
 }
-
-namespace {
-
-// Fills text with what call writes into a buffer of its size: first asked for
-// the size, then again while the answer grows between the two calls. False
-// where the file system has no attributes.
-template <typename Call> bool ReadSized(const std::string& path, std::string& text, Call call) {
-    for (;;) {
-        ssize_t size = 0;
-        if (!CallIfPermitted(path, [&] { return size = call(nullptr, 0); })) {
-            return false;
-        }
-        text.assign(static_cast<std::size_t>(size), '\0');
-        try {
-            if (size > 0) {
-                CallOrRaise(path, [&] { return size = call(text.data(), text.size()); });
-            }
-            text.resize(static_cast<std::size_t>(size));
-            return true;
-        } catch (const CartIoError& e) {
-            if (e.Code() != ERANGE) {
-                throw;
-            }
-        }
-    }
-}
-
-} // namespace
 
 std::vector<std::pair<std::string, std::string>> File::Attributes() const {
     std::vector<std::pair<std::string, std::string>> attributes;

@@ -17,6 +17,14 @@
 
 namespace cart {
 
+namespace {
+
+bool IsSameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+} // namespace
+
 PathParts SplitPath(const std::string& path) {
     const std::size_t end = path.find_last_not_of('/');
     if (end == std::string::npos) {
@@ -66,8 +74,12 @@ bool IsSameFile(const File& file, const std::string& path) {
     if (::stat(path.c_str(), &other) != 0) {
         return false;
     }
-    const struct stat open = file.Status();
-    return open.st_dev == other.st_dev && open.st_ino == other.st_ino;
+    return IsSameFile(file.Status(), other);
+}
+
+bool IsSameFile(const File& one, const File& other) {
+    const struct stat first = one.Status();
+    return IsSameFile(first, other.Status());
 }
 
 std::string CanonicalPath(const std::string& path) {

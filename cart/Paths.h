@@ -27,6 +27,8 @@ void RefuseUnprotectedLinks(const std::string& path);
 std::size_t LongestName(const std::string& folder);
 // Whether path names the file that is open in file.
 bool IsSameFile(const File& file, const std::string& path);
+// Whether two open files are one.
+bool IsSameFile(const File& one, const File& other);
 // The path with every link, "." and ".." resolved.
 std::string CanonicalPath(const std::string& path);
 // Renames from over to, and makes the rename itself durable.
