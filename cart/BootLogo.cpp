@@ -1,3 +1,6 @@
+// The console's boot logo in a cart: mended, compared, and drawn as the boot
+// code draws it.
+
 #include "BootLogo.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The report on a cart: whether the console starts it, and a finding on each
+// header field that it reads.
+
 #include "CartReport.h"
 
 #include "BootLogo.h"

@@ -1,3 +1,6 @@
+// The check values: the header complement and the global checksum, computed
+// and stored.
+
 #include "CheckValues.h"
 
 namespace cart {

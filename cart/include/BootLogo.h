@@ -1,5 +1,8 @@
 #pragma once
 
+// The console's boot logo: its bytes, mending a cart's, and the picture that
+// the boot code draws of them.
+
 #include "CartImage.h"
 
 #include <array>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The cart's image: the header's offsets and lengths, its fields' writes, and
+// the field texts' conversions.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
