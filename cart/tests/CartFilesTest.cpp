@@ -338,12 +338,12 @@ struct DestinationCase {
     const char* name;
     // Makes what is there before the save, in the test's folder.
     void (*prepare)(const testing::TempDir& dir);
-    std::string answer;  // below the test's folder, unless absolute
-    std::string message; // empty when the save succeeds
+    std::string answer;    // below the test's folder, unless absolute
+    std::string message{}; // empty when the save succeeds
     // The names that must hold the patched cart after the save, or, after a
     // failure, what they held before; every other file stays as it was.
-    std::vector<std::string> patched;
-    std::optional<mode_t> mode; // of the answer afterwards
+    std::vector<std::string> patched{};
+    std::optional<mode_t> mode{}; // of the answer afterwards
     bool asPlainUser = false;
     bool rootOnly = false;    // needs a file that belongs to someone else
     bool inTestGroup = false; // the plain user is a member of TestGroup()
@@ -541,264 +541,273 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SaveDestination,
     ::testing::Values(
-        DestinationCase{"NewFile", [](const auto&) {}, "new.gb", "", {"new.gb"}, CreateMode},
-        DestinationCase{"ExistingFile",
-                        [](const auto& dir) { WriteOld(dir.Path("old.gb"), 0640); },
-                        "old.gb",
-                        "",
-                        {"old.gb"},
-                        0640},
+        DestinationCase{.name = "NewFile",
+                        .prepare = [](const auto&) {},
+                        .answer = "new.gb",
+                        .patched = {"new.gb"},
+                        .mode = CreateMode},
+        DestinationCase{.name = "ExistingFile",
+                        .prepare = [](const auto& dir) { WriteOld(dir.Path("old.gb"), 0640); },
+                        .answer = "old.gb",
+                        .patched = {"old.gb"},
+                        .mode = 0640},
         // The link stays a link; what it names gets the cart.
-        DestinationCase{"Symlink",
-                        [](const auto& dir) {
-                            WriteOld(dir.Path("old.gb"), 0640);
-                            ASSERT_EQ(::symlink("old.gb", dir.Path("link.gb").c_str()), 0);
-                        },
-                        "link.gb",
-                        "",
-                        {"old.gb"},
-                        0640},
+        DestinationCase{.name = "Symlink",
+                        .prepare =
+                            [](const auto& dir) {
+                                WriteOld(dir.Path("old.gb"), 0640);
+                                ASSERT_EQ(::symlink("old.gb", dir.Path("link.gb").c_str()), 0);
+                            },
+                        .answer = "link.gb",
+                        .patched = {"old.gb"},
+                        .mode = 0640},
         // Written through, as a plain create would.
-        DestinationCase{
-            "LinkToNothing",
-            [](const auto& dir) { ASSERT_EQ(::symlink("new.gb", dir.Path("link.gb").c_str()), 0); },
-            "link.gb",
-            "",
-            {"new.gb"},
-            CreateMode},
+        DestinationCase{.name = "LinkToNothing",
+                        .prepare =
+                            [](const auto& dir) {
+                                ASSERT_EQ(::symlink("new.gb", dir.Path("link.gb").c_str()), 0);
+                            },
+                        .answer = "link.gb",
+                        .patched = {"new.gb"},
+                        .mode = CreateMode},
         // Written in place, so that both names see the new cart.
-        DestinationCase{"TwoHardLinks",
-                        [](const auto& dir) {
-                            WriteOld(dir.Path("old.gb"), 0640);
-                            ASSERT_EQ(
-                                ::link(dir.Path("old.gb").c_str(), dir.Path("twin.gb").c_str()), 0);
-                        },
-                        "old.gb",
-                        "",
-                        {"old.gb", "twin.gb"},
-                        0640},
+        DestinationCase{
+            .name = "TwoHardLinks",
+            .prepare =
+                [](const auto& dir) {
+                    WriteOld(dir.Path("old.gb"), 0640);
+                    ASSERT_EQ(::link(dir.Path("old.gb").c_str(), dir.Path("twin.gb").c_str()), 0);
+                },
+            .answer = "old.gb",
+            .patched = {"old.gb", "twin.gb"},
+            .mode = 0640},
         // No file can be made beside it, but it may be written.
-        DestinationCase{"WritableFileInReadOnlyFolder",
-                        [](const auto& dir) {
-                            ASSERT_EQ(::mkdir(dir.Path("locked").c_str(), 0755), 0);
-                            WriteOld(dir.Path("locked/old.gb"), 0666);
-                            testing::GiveToPlainUser(dir.Path("locked/old.gb"));
-                            ASSERT_EQ(::chmod(dir.Path("locked").c_str(), 0555), 0);
-                        },
-                        "locked/old.gb",
-                        "",
-                        {"locked/old.gb"},
-                        0666,
-                        true},
+        DestinationCase{.name = "WritableFileInReadOnlyFolder",
+                        .prepare =
+                            [](const auto& dir) {
+                                ASSERT_EQ(::mkdir(dir.Path("locked").c_str(), 0755), 0);
+                                WriteOld(dir.Path("locked/old.gb"), 0666);
+                                testing::GiveToPlainUser(dir.Path("locked/old.gb"));
+                                ASSERT_EQ(::chmod(dir.Path("locked").c_str(), 0555), 0);
+                            },
+                        .answer = "locked/old.gb",
+                        .patched = {"locked/old.gb"},
+                        .mode = 0666,
+                        .asPlainUser = true},
         // A rename alone would succeed in the writable folder, yet the file is not to be written.
-        DestinationCase{"ReadOnlyFile",
-                        [](const auto& dir) {
-                            WriteOld(dir.Path("old.gb"), 0444);
-                            testing::GiveToPlainUser(dir.Path("old.gb"));
-                        },
-                        "old.gb",
-                        "File access denied",
-                        {"old.gb"},
-                        0444,
-                        true},
+        DestinationCase{.name = "ReadOnlyFile",
+                        .prepare =
+                            [](const auto& dir) {
+                                WriteOld(dir.Path("old.gb"), 0444);
+                                testing::GiveToPlainUser(dir.Path("old.gb"));
+                            },
+                        .answer = "old.gb",
+                        .message = "File access denied",
+                        .patched = {"old.gb"},
+                        .mode = 0444,
+                        .asPlainUser = true},
         // Written in place, so that it stays its owner's.
-        DestinationCase{"AnotherUsersFile",
-                        [](const auto& dir) { WriteOld(dir.Path("old.gb"), 0666); },
-                        "old.gb",
-                        "",
-                        {"old.gb"},
-                        0666,
-                        true,
-                        true},
+        DestinationCase{.name = "AnotherUsersFile",
+                        .prepare = [](const auto& dir) { WriteOld(dir.Path("old.gb"), 0666); },
+                        .answer = "old.gb",
+                        .patched = {"old.gb"},
+                        .mode = 0666,
+                        .asPlainUser = true,
+                        .rootOnly = true},
         // A new file would be of the saver's group; one the saver is in is given to it.
-        DestinationCase{"GroupOfTheSaver",
-                        [](const auto& dir) {
-                            WriteOld(dir.Path("old.gb"), 0660);
-                            SetOwner(dir.Path("old.gb"), 65534, TestGroup());
-                        },
-                        "old.gb",
-                        "",
-                        {"old.gb"},
-                        0660,
-                        true,
-                        true,
-                        true},
+        DestinationCase{.name = "GroupOfTheSaver",
+                        .prepare =
+                            [](const auto& dir) {
+                                WriteOld(dir.Path("old.gb"), 0660);
+                                SetOwner(dir.Path("old.gb"), 65534, TestGroup());
+                            },
+                        .answer = "old.gb",
+                        .patched = {"old.gb"},
+                        .mode = 0660,
+                        .asPlainUser = true,
+                        .rootOnly = true,
+                        .inTestGroup = true},
         // One the saver is not in, only a write in place keeps.
-        DestinationCase{"GroupTheSaverIsNotIn",
-                        [](const auto& dir) {
-                            WriteOld(dir.Path("old.gb"), 0660);
-                            SetOwner(dir.Path("old.gb"), 65534, TestGroup());
-                        },
-                        "old.gb",
-                        "",
-                        {"old.gb"},
-                        0660,
-                        true,
-                        true},
-        DestinationCase{"SetGroupId",
-                        [](const auto& dir) {
-                            WriteOld(dir.Path("old.gb"), 0660);
-                            SetOwner(dir.Path("old.gb"), 65534, TestGroup());
-                            ASSERT_EQ(::chmod(dir.Path("old.gb").c_str(), 02770), 0);
-                        },
-                        "old.gb",
-                        "",
-                        {"old.gb"},
-                        02770,
-                        true,
-                        true,
-                        true},
-        DestinationCase{"AclAndUserAttribute",
-                        [](const auto& dir) {
-                            const std::string old = dir.Path("old.gb");
-                            WriteOld(old, 0640);
-                            testing::GiveToPlainUser(old);
-                            ASSERT_EQ(::setxattr(old.c_str(), "user.romwick", "kept", 4, 0), 0);
-                            const std::string acl = "setfacl -m u:" + std::to_string(OtherUser()) +
-                                                    ":rw,g::r -- '" + old + "'";
-                            ASSERT_EQ(std::system(acl.c_str()), 0) << acl;
-                        },
-                        "old.gb",
-                        "",
-                        {"old.gb"},
-                        {},
-                        true,
-                        true},
+        DestinationCase{.name = "GroupTheSaverIsNotIn",
+                        .prepare =
+                            [](const auto& dir) {
+                                WriteOld(dir.Path("old.gb"), 0660);
+                                SetOwner(dir.Path("old.gb"), 65534, TestGroup());
+                            },
+                        .answer = "old.gb",
+                        .patched = {"old.gb"},
+                        .mode = 0660,
+                        .asPlainUser = true,
+                        .rootOnly = true},
+        DestinationCase{.name = "SetGroupId",
+                        .prepare =
+                            [](const auto& dir) {
+                                WriteOld(dir.Path("old.gb"), 0660);
+                                SetOwner(dir.Path("old.gb"), 65534, TestGroup());
+                                ASSERT_EQ(::chmod(dir.Path("old.gb").c_str(), 02770), 0);
+                            },
+                        .answer = "old.gb",
+                        .patched = {"old.gb"},
+                        .mode = 02770,
+                        .asPlainUser = true,
+                        .rootOnly = true,
+                        .inTestGroup = true},
+        DestinationCase{.name = "AclAndUserAttribute",
+                        .prepare =
+                            [](const auto& dir) {
+                                const std::string old = dir.Path("old.gb");
+                                WriteOld(old, 0640);
+                                testing::GiveToPlainUser(old);
+                                ASSERT_EQ(::setxattr(old.c_str(), "user.romwick", "kept", 4, 0), 0);
+                                const std::string acl =
+                                    "setfacl -m u:" + std::to_string(OtherUser()) +
+                                    ":rw,g::r -- '" + old + "'";
+                                ASSERT_EQ(std::system(acl.c_str()), 0) << acl;
+                            },
+                        .answer = "old.gb",
+                        .patched = {"old.gb"},
+                        .asPlainUser = true,
+                        .rootOnly = true},
         // The new file gets no ACL of the folder's that the old file lacked.
-        DestinationCase{"FolderWithDefaultAcl",
-                        [](const auto& dir) {
-                            ASSERT_EQ(::mkdir(dir.Path("acl").c_str(), 0755), 0);
-                            WriteOld(dir.Path("acl/old.gb"), 0640);
-                            const std::string acl =
-                                "setfacl -d -m u:" + std::to_string(OtherUser()) + ":rw -- '" +
-                                dir.Path("acl") + "'";
-                            ASSERT_EQ(std::system(acl.c_str()), 0) << acl;
-                        },
-                        "acl/old.gb",
-                        "",
-                        {"acl/old.gb"},
-                        0640},
+        DestinationCase{.name = "FolderWithDefaultAcl",
+                        .prepare =
+                            [](const auto& dir) {
+                                ASSERT_EQ(::mkdir(dir.Path("acl").c_str(), 0755), 0);
+                                WriteOld(dir.Path("acl/old.gb"), 0640);
+                                const std::string acl =
+                                    "setfacl -d -m u:" + std::to_string(OtherUser()) + ":rw -- '" +
+                                    dir.Path("acl") + "'";
+                                ASSERT_EQ(std::system(acl.c_str()), 0) << acl;
+                            },
+                        .answer = "acl/old.gb",
+                        .patched = {"acl/old.gb"},
+                        .mode = 0640},
         // Root saving a plain user's loaded cart leaves it hers, and hers to open.
-        DestinationCase{"AnotherUsersLoadedCartSavedByRoot",
-                        [](const auto& dir) {
-                            ASSERT_EQ(::chmod(dir.Path("source.gb").c_str(), 0600), 0);
-                            testing::GiveToPlainUser(dir.Path("source.gb"));
-                        },
-                        "source.gb",
-                        "",
-                        {"source.gb"},
-                        0600,
-                        false,
-                        true,
-                        false,
-                        [](const std::string& answer) {
-                            testing::AsPlainUser owner;
-                            EXPECT_NO_THROW(ReadFile(answer));
-                        }},
+        DestinationCase{.name = "AnotherUsersLoadedCartSavedByRoot",
+                        .prepare =
+                            [](const auto& dir) {
+                                ASSERT_EQ(::chmod(dir.Path("source.gb").c_str(), 0600), 0);
+                                testing::GiveToPlainUser(dir.Path("source.gb"));
+                            },
+                        .answer = "source.gb",
+                        .patched = {"source.gb"},
+                        .mode = 0600,
+                        .rootOnly = true,
+                        .check =
+                            [](const std::string& answer) {
+                                testing::AsPlainUser owner;
+                                EXPECT_NO_THROW(ReadFile(answer));
+                            }},
         // A plain user's save onto root's cart can only write it in place.
         DestinationCase{
-            "AnotherUsersLoadedCart",
-            [](const auto& dir) { ASSERT_EQ(::chmod(dir.Path("source.gb").c_str(), 0666), 0); },
-            "source.gb",
-            "",
-            {"source.gb"},
-            0666,
-            true,
-            true},
-        DestinationCase{"LongestNameOverAFile",
-                        [](const auto& dir) { WriteOld(dir.Path(LongName), 0640); },
-                        LongName,
-                        "",
-                        {LongName},
-                        0640},
-        DestinationCase{"LongestNameNew", [](const auto&) {}, LongName, "", {LongName}, CreateMode},
+            .name = "AnotherUsersLoadedCart",
+            .prepare =
+                [](const auto& dir) { ASSERT_EQ(::chmod(dir.Path("source.gb").c_str(), 0666), 0); },
+            .answer = "source.gb",
+            .patched = {"source.gb"},
+            .mode = 0666,
+            .asPlainUser = true,
+            .rootOnly = true},
+        DestinationCase{.name = "LongestNameOverAFile",
+                        .prepare = [](const auto& dir) { WriteOld(dir.Path(LongName), 0640); },
+                        .answer = LongName,
+                        .patched = {LongName},
+                        .mode = 0640},
+        DestinationCase{.name = "LongestNameNew",
+                        .prepare = [](const auto&) {},
+                        .answer = LongName,
+                        .patched = {LongName},
+                        .mode = CreateMode},
         // Another user's files under names a save might use, one of them a link
         // to the saver's own cart, neither followed nor in the way.
-        DestinationCase{"PlantedTempNamesInASharedFolder",
-                        [](const auto& dir) {
-                            MakeSharedFolder(dir);
-                            WriteOld(dir.Path("share/cart.gb"), 0644);
-                            testing::GiveToPlainUser(dir.Path("share/cart.gb"));
-                            WriteOld(dir.Path("victim.gb"), 0644);
-                            testing::GiveToPlainUser(dir.Path("victim.gb"));
-                            const std::string planted = dir.Path("share/.cart.gb.romwick-save");
-                            WriteOld(planted, 0644);
-                            SetOwner(planted, OtherUser(), OtherUser());
-                            const std::string link = dir.Path("share/.cart.gb.AAAAAA.romwick-save");
-                            ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
-                            SetOwner(link, OtherUser(), OtherUser());
-                        },
-                        "share/cart.gb",
-                        "",
-                        {"share/cart.gb"},
-                        0644,
-                        true,
-                        true},
-        DestinationCase{"AnotherUsersLinkInASharedFolder",
-                        [](const auto& dir) {
-                            MakeSharedFolder(dir);
-                            WriteOld(dir.Path("victim.gb"), 0644);
-                            testing::GiveToPlainUser(dir.Path("victim.gb"));
-                            const std::string link = dir.Path("share/cart.gb");
-                            ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
-                            SetOwner(link, OtherUser(), OtherUser());
-                        },
-                        "share/cart.gb",
-                        "'%s' is a link that another user made in a shared folder, and is not "
-                        "followed",
-                        {},
-                        {},
-                        true,
-                        true},
-        DestinationCase{"OwnLinkInASharedFolder",
-                        [](const auto& dir) {
-                            MakeSharedFolder(dir);
-                            WriteOld(dir.Path("victim.gb"), 0644);
-                            testing::GiveToPlainUser(dir.Path("victim.gb"));
-                            const std::string link = dir.Path("share/cart.gb");
-                            ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
-                            testing::GiveToPlainUser(link);
-                        },
-                        "share/cart.gb",
-                        "",
-                        {"victim.gb"},
-                        0644,
-                        true,
-                        true},
+        DestinationCase{.name = "PlantedTempNamesInASharedFolder",
+                        .prepare =
+                            [](const auto& dir) {
+                                MakeSharedFolder(dir);
+                                WriteOld(dir.Path("share/cart.gb"), 0644);
+                                testing::GiveToPlainUser(dir.Path("share/cart.gb"));
+                                WriteOld(dir.Path("victim.gb"), 0644);
+                                testing::GiveToPlainUser(dir.Path("victim.gb"));
+                                const std::string planted = dir.Path("share/.cart.gb.romwick-save");
+                                WriteOld(planted, 0644);
+                                SetOwner(planted, OtherUser(), OtherUser());
+                                const std::string link =
+                                    dir.Path("share/.cart.gb.AAAAAA.romwick-save");
+                                ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
+                                SetOwner(link, OtherUser(), OtherUser());
+                            },
+                        .answer = "share/cart.gb",
+                        .patched = {"share/cart.gb"},
+                        .mode = 0644,
+                        .asPlainUser = true,
+                        .rootOnly = true},
+        DestinationCase{
+            .name = "AnotherUsersLinkInASharedFolder",
+            .prepare =
+                [](const auto& dir) {
+                    MakeSharedFolder(dir);
+                    WriteOld(dir.Path("victim.gb"), 0644);
+                    testing::GiveToPlainUser(dir.Path("victim.gb"));
+                    const std::string link = dir.Path("share/cart.gb");
+                    ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
+                    SetOwner(link, OtherUser(), OtherUser());
+                },
+            .answer = "share/cart.gb",
+            .message = "'%s' is a link that another user made in a shared folder, and is not "
+                       "followed",
+            .asPlainUser = true,
+            .rootOnly = true},
+        DestinationCase{.name = "OwnLinkInASharedFolder",
+                        .prepare =
+                            [](const auto& dir) {
+                                MakeSharedFolder(dir);
+                                WriteOld(dir.Path("victim.gb"), 0644);
+                                testing::GiveToPlainUser(dir.Path("victim.gb"));
+                                const std::string link = dir.Path("share/cart.gb");
+                                ASSERT_EQ(::symlink("../victim.gb", link.c_str()), 0);
+                                testing::GiveToPlainUser(link);
+                            },
+                        .answer = "share/cart.gb",
+                        .patched = {"victim.gb"},
+                        .mode = 0644,
+                        .asPlainUser = true,
+                        .rootOnly = true},
         // No rename can replace a mount point: the cart is written into it.
-        DestinationCase{"BindMountedFile",
-                        [](const auto& dir) {
-                            WriteOld(dir.Path("old.gb"), 0640);
-                            WriteOld(dir.Path("bound.gb"), 0604);
-                            BindMount(dir.Path("bound.gb"), dir.Path("old.gb"));
-                        },
-                        "old.gb",
-                        "",
-                        {"old.gb", "bound.gb"},
-                        0604,
-                        false,
-                        true},
-        DestinationCase{"BindMountedLoadedCart",
-                        [](const auto& dir) {
-                            testing::WriteFile(dir.Path("bound.gb"), testing::MakeCart(40000, 3));
-                            BindMount(dir.Path("bound.gb"), dir.Path("source.gb"));
-                        },
-                        "source.gb",
-                        "'%s' is a mount point, which the loaded cart can't be saved onto",
-                        {},
-                        {},
-                        false,
-                        true},
-        DestinationCase{"FullDevice", [](const auto&) {}, "/dev/full", "I/O error 28", {}, {}},
+        DestinationCase{.name = "BindMountedFile",
+                        .prepare =
+                            [](const auto& dir) {
+                                WriteOld(dir.Path("old.gb"), 0640);
+                                WriteOld(dir.Path("bound.gb"), 0604);
+                                BindMount(dir.Path("bound.gb"), dir.Path("old.gb"));
+                            },
+                        .answer = "old.gb",
+                        .patched = {"old.gb", "bound.gb"},
+                        .mode = 0604,
+                        .rootOnly = true},
         DestinationCase{
-            "MissingFolder", [](const auto&) {}, "none/new.gb", "Invalid filename", {}, {}},
+            .name = "BindMountedLoadedCart",
+            .prepare =
+                [](const auto& dir) {
+                    testing::WriteFile(dir.Path("bound.gb"), testing::MakeCart(40000, 3));
+                    BindMount(dir.Path("bound.gb"), dir.Path("source.gb"));
+                },
+            .answer = "source.gb",
+            .message = "'%s' is a mount point, which the loaded cart can't be saved onto",
+            .rootOnly = true},
+        DestinationCase{.name = "FullDevice",
+                        .prepare = [](const auto&) {},
+                        .answer = "/dev/full",
+                        .message = "I/O error 28"},
+        DestinationCase{.name = "MissingFolder",
+                        .prepare = [](const auto&) {},
+                        .answer = "none/new.gb",
+                        .message = "Invalid filename"},
         DestinationCase{
-            "Folder",
-            [](const auto& dir) { ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0); },
-            "folder",
-            "I/O error 21",
-            {},
-            {}}),
+            .name = "Folder",
+            .prepare =
+                [](const auto& dir) { ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0); },
+            .answer = "folder",
+            .message = "I/O error 21"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(IoFailure, CarriesTheOsCode) {
