@@ -112,13 +112,14 @@ TEST_F(CartFilesTest, ACartWithRightValuesShowsTheSameAfterCalc) {
 
 TEST_F(CartFilesTest, AShortFileKeepsNothingOfThePreviousCart) {
     LoadValues(cart, fields, MakeCartFile("big.gb", 65536));
-    WriteFile(dir.Path("short.gb"), Bytes(0x100, 0x11));
+    // A file that ends where the header would begin.
+    WriteFile(dir.Path("short.gb"), Bytes(HeaderOffset, 0x11));
     LoadValues(cart, fields, dir.Path("short.gb"));
 
     EXPECT_EQ(cart.RestSum, 0);
-    EXPECT_EQ(cart.FileLength, 0x100);
-    EXPECT_EQ(cart.CartImage[0xFF], 0x11);
-    EXPECT_TRUE(std::all_of(cart.CartImage.begin() + 0x100, cart.CartImage.end(),
+    EXPECT_EQ(cart.FileLength, HeaderOffset);
+    EXPECT_EQ(cart.CartImage[HeaderOffset - 1], 0x11);
+    EXPECT_TRUE(std::all_of(cart.CartImage.begin() + HeaderOffset, cart.CartImage.end(),
                             [](auto b) { return b == 0; }));
     EXPECT_EQ(fields.Text(Field::CartName), "");
 
