@@ -1,3 +1,6 @@
+// Carts, files and a plain user made for the tests, and the console's own
+// header checks written out apart from the core's.
+
 #include "TestCarts.h"
 
 #include <algorithm>
