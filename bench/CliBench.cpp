@@ -1,10 +1,15 @@
 // The plain work that romwick-cli's figures are measured against, and what
 // scripts/bench-cli needs around it:
-//   CliBench corpus FOLDER COUNT      makes COUNT carts of 32 KB to 1 MB in nested folders
-//   CliBench read JOBS < LIST         reads the files listed, JOBS at once, in 32 KB blocks
-//   CliBench read-sum JOBS < LIST     the same, and sums each block as the core does
-//   CliBench synced-copy FROM TO      copies beside TO, syncs, renames over TO, syncs the folder
-//   CliBench peak PROGRAM ARG...      runs the program and prints its peak memory in KB
+//   romwick_cli_bench corpus FOLDER COUNT
+//       makes COUNT carts of 32 KB to 1 MB in nested folders
+//   romwick_cli_bench read JOBS < LIST
+//       reads the files listed, JOBS at once, in 32 KB blocks
+//   romwick_cli_bench read-sum JOBS < LIST
+//       the same, and sums each block as the core does
+//   romwick_cli_bench synced-copy FROM TO
+//       copies beside TO, syncs, renames over TO, syncs the folder
+//   romwick_cli_bench peak PROGRAM ARG...
+//       runs the program and prints its peak memory in KB
 
 #include "CheckValues.h"
 #include "TestCarts.h"
@@ -137,6 +142,6 @@ int main(int argc, char* argv[]) {
     if (mode == "peak" && argc > 2) {
         return Peak(argv + 2);
     }
-    std::fprintf(stderr, "usage: CliBench corpus|read|read-sum|synced-copy|peak ...\n");
+    std::fprintf(stderr, "usage: romwick_cli_bench corpus|read|read-sum|synced-copy|peak ...\n");
     return 2;
 }

@@ -1,6 +1,6 @@
 // Times a program from its start to the mapping of its first top-level window,
 // watched on the X server, beside another program in the same run.
-//   StartupBench PROGRAM YARDSTICK [RUNS]
+//   romwick_startup_bench PROGRAM YARDSTICK [RUNS]
 
 #include <X11/Xlib.h>
 
@@ -18,7 +18,7 @@ namespace {
 double MillisecondsToFirstWindow(const char* program) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
-        std::fprintf(stderr, "StartupBench: no X display\n");
+        std::fprintf(stderr, "romwick_startup_bench: no X display\n");
         std::exit(2);
     }
     const Window root = DefaultRootWindow(display);
@@ -54,7 +54,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: StartupBench PROGRAM YARDSTICK [RUNS]\n");
+        std::fprintf(stderr, "usage: romwick_startup_bench PROGRAM YARDSTICK [RUNS]\n");
         return 2;
     }
     const int runs = argc > 3 ? std::atoi(argv[3]) : 15;

@@ -1,3 +1,6 @@
+// The console's boot logo in a cart: mended, compared, and drawn as the boot
+// code draws it.
+
 #include "BootLogo.h"
 
 #include <algorithm>
@@ -33,7 +36,16 @@ LogoPixels Unpack(std::span<const std::uint8_t, LogoLength> bytes) {
 } // namespace
 
 void MendLogo(Image& image) {
-    std::copy(ConsoleLogo.begin(), ConsoleLogo.end(), image.begin() + LogoOffset);
+    StoreField(image, HeaderField::Logo, ConsoleLogo);
+}
+
+std::optional<std::size_t> FirstWrongLogoOffset(const Image& image) {
+    const auto first =
+        std::mismatch(ConsoleLogo.begin(), ConsoleLogo.end(), image.begin() + LogoOffset).first;
+    if (first == ConsoleLogo.end()) {
+        return std::nullopt;
+    }
+    return LogoOffset + std::size_t(first - ConsoleLogo.begin());
 }
 
 LogoPicture DrawLogo(const Image& image) {
@@ -46,10 +58,7 @@ LogoPicture DrawLogo(const Image& image) {
             picture.wrongCount += picture.wrong[y][x] ? 1 : 0;
         }
     }
-    const auto first = std::mismatch(ConsoleLogo.begin(), ConsoleLogo.end(), bytes.begin()).first;
-    if (first != ConsoleLogo.end()) {
-        picture.firstWrongOffset = LogoOffset + std::size_t(first - ConsoleLogo.begin());
-    }
+    picture.firstWrongOffset = FirstWrongLogoOffset(image);
     return picture;
 }
 

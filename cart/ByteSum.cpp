@@ -1,3 +1,6 @@
+// Summing bytes as the checksum does, in the fastest instructions that the
+// processor has.
+
 #include "ByteSum.h"
 
 #include "CheckValues.h"
@@ -19,7 +22,7 @@ constexpr std::size_t SumBlockSize = 1024;
 
 std::uint16_t SumBlock(const std::uint8_t* block) {
     // Four quarters side by side keep the loop busy wherever its code lies; with
-    // one running sum, its speed changed up to twofold with where the linker put it.
+    // one running sum, its speed changed with where the linker put it.
     constexpr std::size_t quarter = SumBlockSize / 4;
     std::uint16_t a = 0;
     std::uint16_t b = 0;
@@ -60,8 +63,8 @@ std::uint16_t FinishSum(__m128i lanes, std::span<const std::uint8_t> rest) {
     return sum;
 }
 
-// psadbw adds 8 bytes into a 64-bit lane in one step, twice as fast as the
-// widening adds that GCC makes of the plain loop. Four sums side by side, so
+// psadbw adds 8 bytes into a 64-bit lane in one step, faster than the widening
+// adds that GCC makes of the plain loop. Four sums side by side, so
 // that no add waits for the one before; written out, since GCC at -O2 keeps
 // an array of them in memory. SSE2 is part of every x86-64.
 std::uint16_t Sse2Sum(std::span<const std::uint8_t> bytes) {
@@ -81,7 +84,7 @@ std::uint16_t Sse2Sum(std::span<const std::uint8_t> bytes) {
     return FinishSum(_mm_add_epi64(_mm_add_epi64(a, b), _mm_add_epi64(c, d)), bytes.subspan(whole));
 }
 
-// The same, 32 bytes a step: 1.6 times as fast again where the processor has AVX2.
+// The same, 32 bytes a step: faster again where the processor has AVX2.
 __attribute__((target("avx2"))) std::uint16_t Avx2Sum(std::span<const std::uint8_t> bytes) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i a = zero;
@@ -105,20 +108,20 @@ __attribute__((target("avx2"))) std::uint16_t Avx2Sum(std::span<const std::uint8
 
 } // namespace
 
-std::vector<ByteSumWay> ByteSumWays() {
-    std::vector<ByteSumWay> ways = {{"portable", PortableSum}};
+std::vector<ByteSummer> ByteSummers() {
+    std::vector<ByteSummer> summers = {{"portable", PortableSum}};
 #ifdef __x86_64__
-    ways.push_back({"SSE2", Sse2Sum});
+    summers.push_back({"SSE2", Sse2Sum});
     if (__builtin_cpu_supports("avx2")) {
-        ways.push_back({"AVX2", Avx2Sum});
+        summers.push_back({"AVX2", Avx2Sum});
     }
 #endif
-    return ways;
+    return summers;
 }
 
 std::uint16_t SumBytes(std::span<const std::uint8_t> bytes) {
     // Chosen once: the processor does not change under a running program.
-    static const auto fastest = ByteSumWays().back().sum;
+    static const auto fastest = ByteSummers().back().sum;
     return fastest(bytes);
 }
 

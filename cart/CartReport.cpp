@@ -1,7 +1,11 @@
+// The report on a cart: whether the console starts it, and a finding on each
+// header field that it reads.
+
 #include "CartReport.h"
 
 #include "BootLogo.h"
 #include "CheckValues.h"
+#include "HeaderCodes.h"
 
 #include <algorithm>
 #include <array>
@@ -14,58 +18,6 @@ namespace {
 
 // The Color Game Boy compares only this much of it, the original Game Boy all.
 constexpr std::size_t ColorLogoLength = LogoLength / 2;
-
-// The Super Game Boy functions need both this SGB type and this old licensee.
-constexpr std::uint8_t SGBFunctionsType = 3;
-constexpr std::uint8_t SGBLicensee = 0x33;
-
-// ROM size code n stands for 32 KB shifted left by n, up to 8 MB.
-constexpr std::uint64_t SmallestROMSize = 32 * 1024;
-constexpr unsigned LargestROMSizeCode = 8;
-
-// Bit 7 of the cart type starts the Color Game Boy in Color mode; with bit 2 or 3
-// beside it, in a special mode instead.
-constexpr std::uint8_t ColorModeBit = 0x80;
-constexpr std::uint8_t SpecialModeBits = 0x0C;
-constexpr std::uint8_t BothConsolesType = 0x80;
-constexpr std::uint8_t ColorOnlyType = 0xC0;
-
-constexpr std::pair<std::uint8_t, std::string_view> MapperNames[] = {
-    {0x00, "ROM ONLY"},
-    {0x01, "MBC1"},
-    {0x02, "MBC1+RAM"},
-    {0x03, "MBC1+RAM+BATTERY"},
-    {0x05, "MBC2"},
-    {0x06, "MBC2+BATTERY"},
-    {0x08, "ROM+RAM"},
-    {0x09, "ROM+RAM+BATTERY"},
-    {0x0B, "MMM01"},
-    {0x0C, "MMM01+RAM"},
-    {0x0D, "MMM01+RAM+BATTERY"},
-    {0x0F, "MBC3+TIMER+BATTERY"},
-    {0x10, "MBC3+TIMER+RAM+BATTERY"},
-    {0x11, "MBC3"},
-    {0x12, "MBC3+RAM"},
-    {0x13, "MBC3+RAM+BATTERY"},
-    {0x19, "MBC5"},
-    {0x1A, "MBC5+RAM"},
-    {0x1B, "MBC5+RAM+BATTERY"},
-    {0x1C, "MBC5+RUMBLE"},
-    {0x1D, "MBC5+RUMBLE+RAM"},
-    {0x1E, "MBC5+RUMBLE+RAM+BATTERY"},
-    {0x20, "MBC6"},
-    {0x22, "MBC7+SENSOR+RUMBLE+RAM+BATTERY"},
-    {0xFC, "CAMERA"},
-    {0xFD, "TAMA5"},
-    {0xFE, "HuC3"},
-    {0xFF, "HuC1+RAM+BATTERY"},
-};
-
-// By RAM size code.
-constexpr std::string_view RAMSizes[] = {"none", "2 KB", "8 KB", "32 KB", "128 KB", "64 KB"};
-
-constexpr std::uint8_t JapanDestination = 0;
-constexpr std::uint8_t ElsewhereDestination = 1;
 
 // Hex as the type fields read it: "$" and at least `digits` upper-case digits.
 std::string HexText(std::uint64_t value, std::size_t digits) {
@@ -96,13 +48,12 @@ std::string SizeText(std::uint64_t value) {
 }
 
 Finding LogoFinding(const Image& image) {
-    const auto wrong =
-        std::mismatch(ConsoleLogo.begin(), ConsoleLogo.end(), image.begin() + LogoOffset).first;
-    if (wrong == ConsoleLogo.end()) {
+    const std::optional<std::size_t> wrong = FirstWrongLogoOffset(image);
+    if (!wrong) {
         return {Severity::Note, "Boot logo: right."};
     }
-    const auto at = static_cast<std::size_t>(wrong - ConsoleLogo.begin());
-    const std::string start = "Boot logo: wrong at " + WordText(LogoOffset + at) + ": ";
+    const std::size_t at = *wrong - LogoOffset;
+    const std::string start = "Boot logo: wrong at " + WordText(*wrong) + ": ";
     if (at < ColorLogoLength) {
         return {Severity::Stops, start + "both consoles stop at start."};
     }
@@ -165,11 +116,12 @@ Finding SGBFinding(const Image& image) {
 Finding ROMSizeFinding(const CartState& cart) {
     const std::uint8_t code = cart.CartImage[ROMSizeOffset];
     const std::string file = ", file " + SizeText(cart.FileLength) + " bytes: ";
-    if (code > LargestROMSizeCode) {
+    const std::optional<std::uint64_t> size = ROMSizeBytes(code);
+    if (!size) {
         return {Severity::Warning,
                 "ROM size: unknown code " + ByteText(code) + file + "tools may refuse it."};
     }
-    const std::uint64_t declared = SmallestROMSize << code;
+    const std::uint64_t declared = *size;
     if (declared == cart.FileLength) {
         return {Severity::Note,
                 "ROM size: " + SizeText(declared) + " bytes, as code " + ByteText(code) + " says."};
@@ -200,31 +152,28 @@ Finding CartTypeFinding(const Image& image) {
 
 Finding MapperFinding(const Image& image) {
     const std::uint8_t mapper = image[MapperOffset];
-    const auto* named = std::find_if(std::begin(MapperNames), std::end(MapperNames),
-                                     [mapper](const auto& entry) { return entry.first == mapper; });
-    if (named == std::end(MapperNames)) {
+    const std::optional<std::string_view> name = MapperName(mapper);
+    if (!name) {
         return {Severity::Note,
                 "Mapper: unknown (" + HexText(mapper, 2) + "): emulators may not run it."};
     }
-    return {Severity::Note,
-            "Mapper: " + std::string(named->second) + " (" + HexText(mapper, 2) + ")."};
+    return {Severity::Note, "Mapper: " + std::string(*name) + " (" + HexText(mapper, 2) + ")."};
 }
 
 Finding RAMSizeFinding(const Image& image) {
     const std::uint8_t code = image[RAMSizeOffset];
-    if (code >= std::size(RAMSizes)) {
+    const std::optional<std::string_view> size = RAMSizeName(code);
+    if (!size) {
         return {Severity::Note, "RAM size: unknown code " + ByteText(code) + "."};
     }
-    return {Severity::Note,
-            "RAM size: " + std::string(RAMSizes[code]) + ", code " + ByteText(code) + "."};
+    return {Severity::Note, "RAM size: " + std::string(*size) + ", code " + ByteText(code) + "."};
 }
 
 Finding DestinationFinding(const Image& image) {
     const std::uint8_t destination = image[DestinationOffset];
-    const std::string where = destination == JapanDestination       ? "Japan"
-                              : destination == ElsewhereDestination ? "elsewhere"
-                                                                    : "unknown";
-    return {Severity::Note, "Destination: " + where + ", " + ByteText(destination) + "."};
+    const std::string_view where = DestinationName(destination).value_or("unknown");
+    return {Severity::Note,
+            "Destination: " + std::string(where) + ", " + ByteText(destination) + "."};
 }
 
 Finding VersionFinding(const Image& image) {

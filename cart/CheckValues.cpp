@@ -1,3 +1,6 @@
+// The check values: the header complement and the global checksum, computed
+// and stored.
+
 #include "CheckValues.h"
 
 namespace cart {
@@ -12,8 +15,8 @@ std::uint8_t HeaderComplement(const Image& image) {
 }
 
 std::uint16_t GlobalCheckSum(const Image& image, std::uint16_t restSum) {
-    const unsigned stored = image[CheckSumOffset] + image[CheckSumOffset + 1];
-    return static_cast<std::uint16_t>(SumBytes(image) + restSum - stored);
+    // A file that holds the whole image.
+    return FileCheckSum(image, ImageSize, restSum);
 }
 
 std::uint16_t FileCheckSum(const Image& image, std::uint64_t fileLength, std::uint16_t restSum) {
@@ -29,7 +32,7 @@ std::uint16_t FileCheckSum(const Image& image, std::uint64_t fileLength, std::ui
 void StoreCheckValues(CartState& cart) {
     Image& image = cart.CartImage;
     // The complement first: the checksum covers it.
-    image[ComplementOffset] = HeaderComplement(image);
+    StoreField(image, HeaderField::Complement, HeaderComplement(image));
     StoreCheckSum(image, GlobalCheckSum(image, cart.RestSum));
 }
 
@@ -37,8 +40,8 @@ void CalcValues(CartState& cart, CartFields& fields) {
     Image& image = cart.CartImage;
     StoreTitle(image, TitleFromText(fields.Text(Field::CartName)));
     if (fields.Text(Field::CartType) != Placeholder) {
-        image[CartTypeOffset] = TypeByte(fields.Text(Field::CartType));
-        image[SGBTypeOffset] = TypeByte(fields.Text(Field::SGBType));
+        StoreField(image, HeaderField::CartType, TypeByte(fields.Text(Field::CartType)));
+        StoreField(image, HeaderField::SGBType, TypeByte(fields.Text(Field::SGBType)));
     }
 
     StoreCheckValues(cart);

@@ -1,3 +1,5 @@
+// The OS's file calls behind the one seam that the tests replace.
+
 #include "OsFiles.h"
 
 #include <cstdio>

@@ -54,10 +54,10 @@ void ApplyEdits(const Edits& edits, bool fixLogo, cart::Image& image) {
         cart::StoreTitle(image, *edits.title);
     }
     if (edits.cartType) {
-        image[cart::CartTypeOffset] = *edits.cartType;
+        cart::StoreField(image, cart::HeaderField::CartType, *edits.cartType);
     }
     if (edits.sgbType) {
-        image[cart::SGBTypeOffset] = *edits.sgbType;
+        cart::StoreField(image, cart::HeaderField::SGBType, *edits.sgbType);
     }
     if (fixLogo) {
         cart::MendLogo(image);

@@ -1,5 +1,8 @@
 #pragma once
 
+// The console's boot logo: its bytes, mending a cart's, and the picture that
+// the boot code draws of them.
+
 #include "CartImage.h"
 
 #include <array>
@@ -18,6 +21,8 @@ inline constexpr std::array<std::uint8_t, LogoLength> ConsoleLogo = {
 
 // Writes the console's logo into the image; the check values are left as they are.
 void MendLogo(Image& image);
+// The cart offset of the first logo byte that differs from the console's, if one does.
+std::optional<std::size_t> FirstWrongLogoOffset(const Image& image);
 
 // The picture the boot code draws from the logo bytes: 48 x 8 pixels, true for a
 // dark one, row by row from the top, each row from the left.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The failures that the core raises for the user to be told of, and the
+// user's stop of a load or a save.
+
 #include <stdexcept>
 #include <string>
 

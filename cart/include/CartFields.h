@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's six edit fields, as the core reads and writes them.
+
 #include <string>
 #include <string_view>
 

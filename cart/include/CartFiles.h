@@ -1,5 +1,7 @@
 #pragma once
 
+// Loading and saving the cart that the window holds, through its fields.
+
 #include "CartFields.h"
 #include "CartImage.h"
 

@@ -1,8 +1,12 @@
 #pragma once
 
+// The cart's image: the header's offsets and lengths, its fields' writes, and
+// the field texts' conversions.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace cart {
@@ -40,6 +44,16 @@ inline constexpr std::size_t CheckSumLength = 2;
 inline constexpr std::size_t HeaderEnd = CheckSumOffset + CheckSumLength;
 
 using TitleBytes = std::array<std::uint8_t, TitleLength>;
+
+// The header fields that Romwick writes, each a row of name, offset and length
+// in CartImage.cpp: every write of a header byte goes through StoreField, and
+// a field written anew is a row more.
+enum class HeaderField { Logo, Title, CartType, SGBType, Complement, CheckSum };
+
+// Writes bytes, exactly as many as the field holds, into the field.
+void StoreField(Image& image, HeaderField field, std::span<const std::uint8_t> bytes);
+// The same for a field of one byte.
+void StoreField(Image& image, HeaderField field, std::uint8_t byte);
 
 // The one cart the program holds: its first block, the sum of the rest and the
 // length of the whole file (0 while nothing is loaded). After a save, they

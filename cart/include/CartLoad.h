@@ -1,5 +1,7 @@
 #pragma once
 
+// A cart read in one pass, for callers without fields.
+
 #include "CartImage.h"
 
 #include <string>

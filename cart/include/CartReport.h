@@ -1,5 +1,7 @@
 #pragma once
 
+// The report on whether the console starts a cart, and why.
+
 #include "CartImage.h"
 
 #include <string>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The check values that the console and the tools compare: the header
+// complement and the global checksum, and the window's calc of both.
+
 #include "CartFields.h"
 #include "CartImage.h"
 

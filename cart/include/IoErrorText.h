@@ -1,5 +1,7 @@
 #pragma once
 
+// The message of a failed file call, for callers that make one themselves.
+
 #include <string>
 
 namespace cart {

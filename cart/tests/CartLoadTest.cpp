@@ -14,7 +14,7 @@ using testing::Bytes;
 
 TEST(ReadCart, ReadsTheImageTheRestsSumAndTheLengthInOnePass) {
     for (const std::size_t size :
-         {std::size_t{0}, std::size_t{0x150}, ImageSize, ImageSize + 1, std::size_t{70000}}) {
+         {std::size_t{0}, HeaderEnd, ImageSize, ImageSize + 1, std::size_t{70000}}) {
         SCOPED_TRACE(size);
         const testing::TempDir dir;
         const Bytes bytes = testing::MakeCart(size, 3);

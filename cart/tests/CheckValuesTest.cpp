@@ -24,18 +24,18 @@ CartState StateOf(const Bytes& cart) {
 TEST(SumBytes, EveryWayMatchesAPlainSumForEveryLengthAndStart) {
     // Lengths across several of the fixed blocks and vector steps the sums are
     // taken in, from starts that put the loads on and off 16-byte lines; all
-    // 0xFF as well as mixed bytes, so that the sum wraps. Every way this
+    // 0xFF as well as mixed bytes, so that the sum wraps. Every summer this
     // processor has: a build on another one takes another.
-    std::vector<ByteSumWay> ways = ByteSumWays();
-    ways.push_back({"SumBytes", SumBytes});
+    std::vector<ByteSummer> summers = ByteSummers();
+    summers.push_back({"SumBytes", SumBytes});
     for (const Bytes& bytes : {testing::MakeCart(2100, 7), Bytes(2100, 0xFF)}) {
         for (const std::size_t start : {0, 1, 15, 33}) {
             std::uint16_t expected = 0;
             for (std::size_t size = 0; start + size <= bytes.size(); ++size) {
                 const std::span part(bytes.data() + start, size);
-                for (const ByteSumWay& way : ways) {
-                    ASSERT_EQ(way.sum(part), expected)
-                        << way.name << ", start " << start << ", size " << size;
+                for (const ByteSummer& summer : summers) {
+                    ASSERT_EQ(summer.sum(part), expected)
+                        << summer.name << ", start " << start << ", size " << size;
                 }
                 if (start + size < bytes.size()) {
                     expected = static_cast<std::uint16_t>(expected + bytes[start + size]);

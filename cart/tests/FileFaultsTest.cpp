@@ -151,63 +151,70 @@ enum class Job {
     SaveToNewFile,
     SaveOverOtherCart,
     SaveOntoSource,
-    // Over a plain user's cart with an attribute and an ACL, which the new file gets.
     SaveOverCartWithAttributes,
-    // Over a cart with a second hard link: written in place.
     SaveOverLinkedCart,
-    // Where the attributes can't be set: onto the source in place.
     SaveOntoSourceInPlace,
-    // Where the file system makes no unnamed files: a named temporary file.
     SaveOverOtherCartByName,
-    // Onto a mount point: the new cart copied into it.
     SaveOverMountPoint,
-    // Filename names another cart than the one loaded, so that the save mends
-    // the checksum that it has written.
     SaveFromOtherCart,
 };
 
-Quirk QuirkOf(Job job) {
-    switch (job) {
-    case Job::SaveOntoSourceInPlace:
-        return Quirk::NoAttributes;
-    case Job::SaveOverOtherCartByName:
-        return Quirk::NoUnnamedFiles;
-    case Job::SaveOverMountPoint:
-        return Quirk::MountPoint;
-    default:
-        return Quirk::None;
-    }
+// The carts in the test's folder: the load job goes from the previous cart to
+// the source, a save job starts with the source loaded; and a new file's name.
+constexpr const char* PreviousCart = "previous.gb";
+constexpr const char* SourceCart = "source.gb";
+constexpr const char* NewCart = "saved.gb";
+
+// A job a row: its name, what the OS answers it every time, the file in the
+// test's folder that its save goes to (none for a load), and whether that save
+// writes its destination in place.
+struct JobCase {
+    Job job;
+    const char* name;
+    Quirk quirk = Quirk::None;
+    const char* destination = nullptr;
+    bool writesInPlace = false;
+};
+
+void PrintTo(const JobCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-const char* JobName(Job job) {
-    switch (job) {
-    case Job::Load:
-        return "Load";
-    case Job::SaveToNewFile:
-        return "SaveToNewFile";
-    case Job::SaveOverOtherCart:
-        return "SaveOverOtherCart";
-    case Job::SaveOntoSource:
-        return "SaveOntoSource";
-    case Job::SaveOverCartWithAttributes:
-        return "SaveOverCartWithAttributes";
-    case Job::SaveOverLinkedCart:
-        return "SaveOverLinkedCart";
-    case Job::SaveOntoSourceInPlace:
-        return "SaveOntoSourceInPlace";
-    case Job::SaveOverOtherCartByName:
-        return "SaveOverOtherCartByName";
-    case Job::SaveOverMountPoint:
-        return "SaveOverMountPoint";
-    case Job::SaveFromOtherCart:
-        return "SaveFromOtherCart";
-    }
-    return "";
-}
-
-void PrintTo(Job job, std::ostream* os) {
-    *os << JobName(job);
-}
+const JobCase Jobs[] = {
+    {.job = Job::Load, .name = "Load"},
+    {.job = Job::SaveToNewFile, .name = "SaveToNewFile", .destination = NewCart},
+    {.job = Job::SaveOverOtherCart, .name = "SaveOverOtherCart", .destination = PreviousCart},
+    {.job = Job::SaveOntoSource, .name = "SaveOntoSource", .destination = SourceCart},
+    // Over a plain user's cart with an attribute and an ACL, which the new file gets.
+    {.job = Job::SaveOverCartWithAttributes,
+     .name = "SaveOverCartWithAttributes",
+     .destination = PreviousCart},
+    // Over a cart with a second hard link: written in place.
+    {.job = Job::SaveOverLinkedCart,
+     .name = "SaveOverLinkedCart",
+     .destination = PreviousCart,
+     .writesInPlace = true},
+    // Where the attributes can't be set: onto the source in place.
+    {.job = Job::SaveOntoSourceInPlace,
+     .name = "SaveOntoSourceInPlace",
+     .quirk = Quirk::NoAttributes,
+     .destination = SourceCart,
+     .writesInPlace = true},
+    // Where the file system makes no unnamed files: a named temporary file.
+    {.job = Job::SaveOverOtherCartByName,
+     .name = "SaveOverOtherCartByName",
+     .quirk = Quirk::NoUnnamedFiles,
+     .destination = PreviousCart},
+    // Onto a mount point: the new cart copied into it.
+    {.job = Job::SaveOverMountPoint,
+     .name = "SaveOverMountPoint",
+     .quirk = Quirk::MountPoint,
+     .destination = PreviousCart,
+     .writesInPlace = true},
+    // Filename names another cart than the one loaded, so that the save mends
+    // the checksum that it has written.
+    {.job = Job::SaveFromOtherCart, .name = "SaveFromOtherCart", .destination = NewCart},
+};
 
 // A file's bytes and what a save must keep of it.
 struct FileState {
@@ -260,10 +267,10 @@ struct Setup {
 };
 
 std::string PreviousPath(const Setup& setup) {
-    return setup.dir.Path("previous.gb");
+    return setup.dir.Path(PreviousCart);
 }
 std::string SourcePath(const Setup& setup) {
-    return setup.dir.Path("source.gb");
+    return setup.dir.Path(SourceCart);
 }
 
 // A fresh folder with two carts, one of them loaded and retitled.
@@ -322,35 +329,19 @@ Outcome Calculated(const testing::TempDir& folder, Job job) {
 }
 
 // Runs the job in a fresh folder with the given fault.
-Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fault, int error) {
+Outcome RunJob(const testing::TempDir& folder, const JobCase& c, std::size_t at, Fault fault,
+               int error) {
     Setup setup(folder);
-    Prepare(setup, job);
+    Prepare(setup, c.job);
     const std::size_t openBefore = testing::OpenFileCount();
-    FaultyFiles files(at, fault, error, QuirkOf(job));
+    FaultyFiles files(at, fault, error, c.quirk);
     Outcome outcome;
     try {
         ScopedOsFiles installed(files);
-        switch (job) {
-        case Job::Load:
+        if (c.job == Job::Load) {
             LoadValues(setup.cart, setup.fields, SourcePath(setup));
-            break;
-        case Job::SaveToNewFile:
-            SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path("saved.gb"); });
-            break;
-        case Job::SaveOverOtherCart:
-        case Job::SaveOverCartWithAttributes:
-        case Job::SaveOverLinkedCart:
-        case Job::SaveOverOtherCartByName:
-        case Job::SaveOverMountPoint:
-            SaveCart(setup.cart, setup.fields, [&] { return PreviousPath(setup); });
-            break;
-        case Job::SaveOntoSource:
-        case Job::SaveOntoSourceInPlace:
-            SaveCart(setup.cart, setup.fields, [&] { return SourcePath(setup); });
-            break;
-        case Job::SaveFromOtherCart:
-            SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path("saved.gb"); });
-            break;
+        } else {
+            SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path(c.destination); });
         }
     } catch (const CartError& e) {
         outcome.error = e.what();
@@ -359,11 +350,6 @@ Outcome RunJob(const testing::TempDir& folder, Job job, std::size_t at, Fault fa
     outcome.trace = files.Trace();
     Capture(setup, outcome);
     return outcome;
-}
-
-bool WritesInPlace(Job job) {
-    return job == Job::SaveOverLinkedCart || job == Job::SaveOntoSourceInPlace ||
-           job == Job::SaveOverMountPoint;
 }
 
 // What a write in place that stopped part-way leaves: each byte the new
@@ -397,14 +383,14 @@ std::string MessageFor(int error) {
     }
 }
 
-class FileFaults : public ::testing::TestWithParam<Job> {
+class FileFaults : public ::testing::TestWithParam<JobCase> {
   protected:
     void SetUp() override {
         clean = RunJob(dir, GetParam(), 0, Fault::None, 0);
         ASSERT_EQ(clean.error, "");
-        before = Prepared(dir, GetParam());
-        calculated = Calculated(dir, GetParam());
-        if (GetParam() == Job::SaveFromOtherCart) {
+        before = Prepared(dir, GetParam().job);
+        calculated = Calculated(dir, GetParam().job);
+        if (GetParam().job == Job::SaveFromOtherCart) {
             EXPECT_NE(std::find(clean.trace.begin(), clean.trace.end(), "pwrite"),
                       clean.trace.end())
                 << "the checksum written was never mended";
@@ -413,7 +399,7 @@ class FileFaults : public ::testing::TestWithParam<Job> {
 
     // What each job must leave when the call at `at` failed.
     void ExpectLeftBehind(std::size_t at, const Outcome& failed) {
-        switch (GetParam()) {
+        switch (GetParam().job) {
         case Job::Load: {
             // The second open is the sum of the rest: by then the image is the new cart's.
             const auto secondOpen =
@@ -445,7 +431,7 @@ class FileFaults : public ::testing::TestWithParam<Job> {
                 if (asIn(before) || asIn(clean)) {
                     continue;
                 }
-                EXPECT_TRUE(WritesInPlace(GetParam()) && before.files.count(name) &&
+                EXPECT_TRUE(GetParam().writesInPlace && before.files.count(name) &&
                             clean.files.count(name) &&
                             IsPartlyWritten(state, before.files.at(name), clean.files.at(name)))
                     << name << " is damaged, or a temporary file stayed behind";
@@ -494,13 +480,8 @@ TEST_P(FileFaults, InterruptedAndShortCallsAreRetried) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, FileFaults,
-                         ::testing::Values(Job::Load, Job::SaveToNewFile, Job::SaveOverOtherCart,
-                                           Job::SaveOntoSource, Job::SaveOverCartWithAttributes,
-                                           Job::SaveOverLinkedCart, Job::SaveOntoSourceInPlace,
-                                           Job::SaveOverOtherCartByName, Job::SaveOverMountPoint,
-                                           Job::SaveFromOtherCart),
-                         [](const auto& info) { return JobName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Jobs, FileFaults, ::testing::ValuesIn(Jobs),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace cart

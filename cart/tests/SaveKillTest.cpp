@@ -42,7 +42,7 @@ class NoUnnamedFiles : public OsFiles {
 
 struct KillCase {
     const char* name;
-    bool ontoSource;
+    bool ontoSource = false;
     // Saved by a plain user onto root's cart: written in place.
     bool asPlainUser = false;
     bool namedTemp = false;
@@ -144,12 +144,14 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
         << "a later save clears what a killed one left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, SaveKilled,
-                         ::testing::Values(KillCase{"OntoSource", true},
-                                           KillCase{"OverOtherCart", false},
-                                           KillCase{"OntoAnotherUsersSource", true, true},
-                                           KillCase{"OverOtherCartByName", false, false, true}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, SaveKilled,
+    ::testing::Values(
+        KillCase{.name = "OntoSource", .ontoSource = true},
+        KillCase{.name = "OverOtherCart", .ontoSource = false},
+        KillCase{.name = "OntoAnotherUsersSource", .ontoSource = true, .asPlainUser = true},
+        KillCase{.name = "OverOtherCartByName", .ontoSource = false, .namedTemp = true}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace cart

@@ -259,13 +259,13 @@ const ShortCase ShortSources[] = {
       "stops.",
       "Boot logo: wrong at 260 ($0104): both consoles stop at start."}},
     {"AllButTheLastByte",
-     0x14F,
+     HeaderEnd - 1,
      {"Will not start on the console",
       "File: 335 ($14F) bytes, lacks header byte 335 ($014F): the console stops.",
       "Boot logo: wrong at 260 ($0104): both consoles stop at start.",
       "Header complement: right, 140 ($8C)."}},
     {"TheWholeHeader",
-     0x150,
+     HeaderEnd,
      {"Starts on the console, with warnings", "Boot logo: right.",
       "Header complement: right, 80 ($50).", "Global checksum: right, 39666 ($9AF2)."}},
 };
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ShortSource,
 // is mended for another rest, one stored wrong on purpose is not.
 struct AsItStandsCase {
     const char* name;
-    bool storeCheckValues;
+    bool storeCheckValues = false;
 };
 
 void PrintTo(const AsItStandsCase& c, std::ostream* os) {
@@ -314,10 +314,11 @@ TEST_P(WriteAsItStands, MendsOnlyARightChecksum) {
     EXPECT_EQ(Texts(CheckCart(s.cart)), ReportOnLoading(s.dir.Path("saved.gb")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Checksums, WriteAsItStands,
-                         ::testing::Values(AsItStandsCase{"Calculated", true},
-                                           AsItStandsCase{"StoredWrong", false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Checksums, WriteAsItStands,
+    ::testing::Values(AsItStandsCase{.name = "Calculated", .storeCheckValues = true},
+                      AsItStandsCase{.name = "StoredWrong", .storeCheckValues = false}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace cart

@@ -1,5 +1,7 @@
 #pragma once
 
+// File calls whose second open fails, for the tests of a load that fails half-way.
+
 #include "OsFiles.h"
 
 #include <cerrno>

@@ -1,3 +1,6 @@
+// Carts, files and a plain user made for the tests, and the console's own
+// header checks written out apart from the core's.
+
 #include "TestCarts.h"
 
 #include <algorithm>
@@ -17,31 +20,31 @@ Bytes MakeCart(std::size_t size, std::uint32_t seed) {
         byte = static_cast<std::uint8_t>(state >> 16);
     }
     const std::string title = "ROMWICK TEST";
-    for (std::size_t i = 0; i < 15 && 0x134 + i < size; ++i) {
-        cart[0x134 + i] = i < title.size() ? static_cast<std::uint8_t>(title[i]) : 0;
+    for (std::size_t i = 0; i < TitleLength && TitleOffset + i < size; ++i) {
+        cart[TitleOffset + i] = i < title.size() ? static_cast<std::uint8_t>(title[i]) : 0;
     }
-    if (size > 0x14F) {
-        cart[0x143] = 0x80;
-        cart[0x146] = 3;
-        cart[0x14D] = static_cast<std::uint8_t>(ConsoleComplement(cart) + 1);
-        cart[0x14E] = static_cast<std::uint8_t>(~cart[0x14E]);
+    if (size >= HeaderEnd) {
+        cart[CartTypeOffset] = 0x80;
+        cart[SGBTypeOffset] = 3;
+        cart[ComplementOffset] = static_cast<std::uint8_t>(ConsoleComplement(cart) + 1);
+        cart[CheckSumOffset] = static_cast<std::uint8_t>(~cart[CheckSumOffset]);
     }
     return cart;
 }
 
 Bytes MakeStartingCart(std::size_t size, std::uint32_t seed) {
-    static constexpr std::uint8_t logo[48] = {
+    static constexpr std::uint8_t logo[LogoLength] = {
         0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B, 0x03, 0x73, 0x00, 0x83,
         0x00, 0x0C, 0x00, 0x0D, 0x00, 0x08, 0x11, 0x1F, 0x88, 0x89, 0x00, 0x0E,
         0xDC, 0xCC, 0x6E, 0xE6, 0xDD, 0xDD, 0xD9, 0x99, 0xBB, 0xBB, 0x67, 0x63,
         0x6E, 0x0E, 0xEC, 0xCC, 0xDD, 0xDC, 0x99, 0x9F, 0xBB, 0xB9, 0x33, 0x3E};
     Bytes cart = MakeCart(size, seed);
-    std::copy(std::begin(logo), std::end(logo), cart.begin() + 0x104);
-    cart[0x14B] = 0x33;
-    cart[0x148] = 0;
+    std::copy(std::begin(logo), std::end(logo), cart.begin() + LogoOffset);
+    cart[OldLicenseeOffset] = 0x33;
+    cart[ROMSizeOffset] = 0;
     for (std::uint8_t code = 0; code <= 8; ++code) {
         if (std::size_t{32768} << code == size) {
-            cart[0x148] = code;
+            cart[ROMSizeOffset] = code;
         }
     }
     StoreConsoleValues(cart);
@@ -49,15 +52,15 @@ Bytes MakeStartingCart(std::size_t size, std::uint32_t seed) {
 }
 
 void StoreConsoleValues(Bytes& cart) {
-    cart.at(0x14D) = ConsoleComplement(cart);
+    cart.at(ComplementOffset) = ConsoleComplement(cart);
     const std::uint16_t sum = ConsoleCheckSum(cart);
-    cart.at(0x14E) = static_cast<std::uint8_t>(sum >> 8);
-    cart.at(0x14F) = static_cast<std::uint8_t>(sum);
+    cart.at(CheckSumOffset) = static_cast<std::uint8_t>(sum >> 8);
+    cart.at(CheckSumOffset + 1) = static_cast<std::uint8_t>(sum);
 }
 
 std::uint8_t ConsoleComplement(const Bytes& cart) {
     std::uint8_t x = 0;
-    for (std::size_t i = 0x134; i <= 0x14C; ++i) {
+    for (std::size_t i = TitleOffset; i < ComplementOffset; ++i) {
         x = static_cast<std::uint8_t>(x - cart.at(i) - 1);
     }
     return x;
@@ -66,7 +69,7 @@ std::uint8_t ConsoleComplement(const Bytes& cart) {
 std::uint16_t ConsoleCheckSum(const Bytes& cart) {
     std::uint16_t sum = 0;
     for (std::size_t i = 0; i < cart.size(); ++i) {
-        if (i != 0x14E && i != 0x14F) {
+        if (i != CheckSumOffset && i != CheckSumOffset + 1) {
             sum = static_cast<std::uint16_t>(sum + cart[i]);
         }
     }
@@ -82,7 +85,7 @@ std::uint16_t RestSumOf(const Bytes& cart) {
 }
 
 std::uint16_t StoredCheckSumOf(const Bytes& cart) {
-    return static_cast<std::uint16_t>(cart.at(0x14E) << 8 | cart.at(0x14F));
+    return static_cast<std::uint16_t>(cart.at(CheckSumOffset) << 8 | cart.at(CheckSumOffset + 1));
 }
 
 TempDir::TempDir() {

@@ -1,0 +1,184 @@
+// The checked calls on an open file: every one retried while a signal
+// interrupts it, and a short read or write continued.
+
+#include "File.h"
+
+#include "IoError.h"
+#include "OsFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace cart {
+
+namespace {
+
+// Makes write, which takes the bytes from an index on and answers how many it
+// wrote, until all of them are written.
+template <typename Write>
+void WriteAll(const std::string& path, std::span<const std::uint8_t> bytes, Write write) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = CallOrRaise(path, [&] { return write(done); });
+        // A write that takes nothing and reports no error would loop for ever.
+        if (n == 0) {
+            RaiseIoError(EIO, path);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Fills text with what call writes into a buffer of its size: first asked for
+// the size, then again while the answer grows between the two calls. False
+// where the file system has no attributes.
+template <typename Call> bool ReadSized(const std::string& path, std::string& text, Call call) {
+    for (;;) {
+        ssize_t size = 0;
+        if (!CallIfPermitted(path, [&] { return size = call(nullptr, 0); })) {
+            return false;
+        }
+        text.assign(static_cast<std::size_t>(size), '\0');
+        try {
+            if (size > 0) {
+                CallOrRaise(path, [&] { return size = call(text.data(), text.size()); });
+            }
+            text.resize(static_cast<std::size_t>(size));
+            return true;
+        } catch (const CartIoError& e) {
+            if (e.Code() != ERANGE) {
+                throw;
+            }
+        }
+    }
+}
+
+} // namespace
+
+File::~File() {
+    if (fd_ >= 0) {
+        InstalledOsFiles().Close(fd_);
+    }
+}
+
+std::size_t File::Read(std::span<std::uint8_t> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = CallOrRaise(path_, [&] {
+            return InstalledOsFiles().Read(fd_, buffer.data() + done, buffer.size() - done);
+        });
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void File::Write(std::span<const std::uint8_t> bytes) {
+    WriteAll(path_, bytes, [&](std::size_t done) {
+        return InstalledOsFiles().Write(fd_, bytes.data() + done, bytes.size() - done);
+    });
+}
+
+void File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    WriteAll(path_, bytes, [&](std::size_t done) {
+        return InstalledOsFiles().WriteAt(fd_, bytes.data() + done, bytes.size() - done,
+                                          static_cast<off_t>(offset + done));
+    });
+}
+
+void File::Sync() {
+    CallOrRaise(path_, [&] {
+        const int result = InstalledOsFiles().Sync(fd_);
+        // EINVAL: a file that has nothing to sync.
+        return result != 0 && errno == EINVAL ? 0 : result;
+    });
+}
+
+void File::SetMode(mode_t mode) {
+    CallOrRaise(path_, [&] { return InstalledOsFiles().SetMode(fd_, mode); });
+}
+
+bool File::TakeOwnerAndAttributes(const FileMetadata& metadata) {
+    const struct stat status = Status();
+    // Called only where it changes something: a file system without owners
+    // takes the owner it already has.
+    if ((status.st_uid != metadata.owner || status.st_gid != metadata.group) &&
+        !CallIfPermitted(path_, [&] {
+            return InstalledOsFiles().SetOwner(fd_, metadata.owner, metadata.group);
+        })) {
+        return false;
+    }
+    // What the file got of its own (the folder's default ACL) goes first.
+    // Named, not bound: clang 14 lets no lambda capture a structured binding.
+    for (const auto& own : Attributes()) {
+        const std::string& name = own.first;
+        const auto kept =
+            std::find_if(metadata.attributes.begin(), metadata.attributes.end(),
+                         [&](const auto& attribute) { return attribute.first == name; });
+        if (kept == metadata.attributes.end() && !CallIfPermitted(path_, [&] {
+                return InstalledOsFiles().RemoveAttribute(fd_, name.c_str());
+            })) {
+            return false;
+        }
+    }
+    for (const auto& attribute : metadata.attributes) {
+        const std::string& name = attribute.first;
+        const auto& value = attribute.second;
+        if (!CallIfPermitted(path_, [&] {
+                return InstalledOsFiles().SetAttribute(fd_, name.c_str(), value.data(),
+                                                       value.size());
+            })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> File::Attributes() const {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string names;
+    if (!ReadSized(path_, names, [&](char* buffer, std::size_t size) {
+            return InstalledOsFiles().ListAttributes(fd_, buffer, size);
+        })) {
+        return attributes;
+    }
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        std::string value;
+        // ENODATA: removed since it was listed.
+        try {
+            if (ReadSized(path_, value, [&](char* buffer, std::size_t size) {
+                    return InstalledOsFiles().GetAttribute(fd_, name.c_str(), buffer, size);
+                })) {
+                attributes.emplace_back(name, value);
+            }
+        } catch (const CartIoError& e) {
+            if (e.Code() != ENODATA) {
+                throw;
+            }
+        }
+    }
+    return attributes;
+}
+
+void File::LinkAs(const std::string& path) {
+    CallOrRaise(path, [&] { return InstalledOsFiles().Link(fd_, path.c_str()); });
+}
+
+void File::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    // Linux frees the descriptor even when close fails, so it is not retried.
+    if (InstalledOsFiles().Close(fd) != 0 && errno != EINTR) {
+        RaiseIoError(errno, path_);
+    }
+}
+
+struct stat File::Status() const {
+    struct stat status {};
+    CallOrRaise(path_, [&] { return InstalledOsFiles().Status(fd_, &status); });
+    return status;
+}
+
+} // namespace cart

@@ -1,0 +1,61 @@
+#pragma once
+
+// An open file descriptor and the checked calls that loading and saving make on
+// it: each retried while a signal interrupts it, continued on a short transfer,
+// and failed as CartIoError.
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cart {
+
+// A file's owner, group, mode and extended attributes: what a file that
+// replaces it must have of it.
+struct FileMetadata {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0; // all of the permission bits, set-id and sticky too
+    // Name and value of each extended attribute; an ACL is one of them.
+    std::vector<std::pair<std::string, std::string>> attributes;
+};
+
+// An open file descriptor, closed when it goes out of scope; Close() reports
+// the failure of the close that the destructor would have to swallow.
+class File {
+  public:
+    File(int descriptor, std::string path) : fd_(descriptor), path_(std::move(path)) {}
+    File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+    File& operator=(File&&) = delete;
+    ~File();
+
+    // Fills the buffer unless the file ends first; returns the count read.
+    std::size_t Read(std::span<std::uint8_t> buffer);
+    // Writes all of bytes, or fails.
+    void Write(std::span<const std::uint8_t> bytes);
+    // Writes all of bytes at offset, or fails; the file's position stays.
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    void Sync();
+    // Sets the permissions exactly, whatever the umask.
+    void SetMode(mode_t mode);
+    // Gives the file the owner, group and attributes of metadata; false, with
+    // some of them given, where the OS does not let this user give them.
+    bool TakeOwnerAndAttributes(const FileMetadata& metadata);
+    // Names a file made by CreateUnnamed; path must not exist.
+    void LinkAs(const std::string& path);
+    void Close();
+    struct stat Status() const;
+    // Name and value of each extended attribute.
+    std::vector<std::pair<std::string, std::string>> Attributes() const;
+
+  private:
+    int fd_;
+    std::string path_;
+};
+
+} // namespace cart
