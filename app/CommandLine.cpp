@@ -1,3 +1,6 @@
+// Reading romwick's command line before Qt starts: its options and cart, Qt's
+// own options given on, and the help, version or refusal that needs no window.
+
 #include "CommandLine.h"
 
 #include "StandardOutput.h"

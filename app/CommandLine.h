@@ -1,13 +1,15 @@
 #pragma once
 
+// romwick's command line, read before Qt starts, so that --help, --version and
+// a wrong command line need no display.
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace shell {
 
-// What the command line asks for: romwick [OPTION]... [CART]. Read before Qt
-// starts, so that --help, --version and a wrong command line need no display.
+// What the command line asks for: romwick [OPTION]... [CART].
 struct CommandLine {
     enum class Action { OpenWindow, PrintHelp, PrintVersion, Refuse };
     Action action = Action::OpenWindow;

@@ -1,3 +1,5 @@
+// The box that every failed action ends in, its message fitted to the screen.
+
 #include "ErrorBox.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The error box that tells of a failed action, and the texts that it shows.
+
 #include <QString>
 
 namespace shell {

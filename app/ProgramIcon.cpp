@@ -1,3 +1,5 @@
+// The program's icon, read from the PNG built into the program.
+
 #include "ProgramIcon.h"
 
 #include <QImageReader>

@@ -1,11 +1,12 @@
 #pragma once
 
+// The program's icon for the task bar, its name in dark blue letters: the
+// installed 32 x 32 PNG, built in.
+
 #include <QIcon>
 
 namespace shell {
 
-// The program's name in dark blue letters, for the task bar: the installed
-// 32 x 32 PNG, built in.
 QIcon ProgramIcon();
 
 } // namespace shell

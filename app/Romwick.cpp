@@ -1,3 +1,6 @@
+// romwick's main: the command line read, the application named, and the three
+// windows made and wired before the event loop starts.
+
 #include "CommandLine.h"
 #include "ErrorBox.h"
 #include "Main.h"

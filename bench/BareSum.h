@@ -1,8 +1,9 @@
 #pragma once
 
+// The plainest sum of the image: the yardstick for CalcValues.
+
 #include "CartImage.h"
 
 #include <cstdint>
 
-// The plainest sum of the image: the yardstick for CalcValues.
 std::uint16_t BareSum(const cart::Image& image);

@@ -1,3 +1,5 @@
+// The boot logo painted square by square, and its accessible name and description.
+
 #include "BootLogoView.h"
 
 #include <QPainter>

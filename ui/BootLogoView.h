@@ -1,5 +1,7 @@
 #pragma once
 
+// The cart's boot logo as the console draws it, each of its pixels a square.
+
 #include "BootLogo.h"
 
 #include <QColor>
@@ -7,8 +9,7 @@
 
 namespace ui {
 
-// The cart's boot logo as the console draws it, each of its pixels a square,
-// with the pixels that differ from the console's own logo in a colour of their
+// The pixels that differ from the console's own logo are in a colour of their
 // own; its accessible name says whether the logo is right, its description where
 // it first differs and how many pixels are wrong.
 class BootLogoView : public QWidget {

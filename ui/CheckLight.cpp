@@ -1,3 +1,6 @@
+// The check light: its colour for each verdict, painted as a lens, its texts for
+// the pointer and the screen reader, and its click.
+
 #include "CheckLight.h"
 
 #include "ReportLines.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// A light on the board that tells at a glance whether the console would start
+// the cart as it stands.
+
 #include "CartReport.h"
 
 #include <QColor>
@@ -9,10 +12,9 @@ namespace ui {
 
 class VerdictNotice;
 
-// A light on the board that tells at a glance whether the console would start
-// the cart as it stands; its tool tip and its accessible description say why.
-// A screen reader meets it as the window's status bar, named by the verdict,
-// and hears a new verdict when it changes.
+// Its tool tip and its accessible description say why. A screen reader meets
+// it as the window's status bar, named by the verdict, and hears a new verdict
+// when it changes.
 class CheckLight : public QWidget {
     Q_OBJECT
 

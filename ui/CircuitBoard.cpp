@@ -1,3 +1,6 @@
+// The circuit board painted: its traces and vias, chips, edge contacts, the
+// captions' panel and the program's name.
+
 #include "CircuitBoard.h"
 
 #include "Lettering.h"

@@ -1,3 +1,5 @@
+// The windows' font: the families to look for, in order, at 11 pixels.
+
 #include "FormFont.h"
 
 #include <QStringList>

@@ -1,3 +1,5 @@
+// The board's lettering: its bold font, and white text painted over its shadow.
+
 #include "Lettering.h"
 
 #include "FormFont.h"

@@ -1,13 +1,15 @@
 #pragma once
 
+// White bold lettering on the circuit board, with a shadow that keeps it clear
+// of the traces.
+
 #include <QLabel>
 
 class QPainter;
 
 namespace ui {
 
-// White bold lettering on the circuit board, with a shadow that keeps it clear
-// of the traces. A label, so that a screen reader reads it and knows its field.
+// A label, so that a screen reader reads it and knows its field.
 class Lettering : public QLabel {
     Q_OBJECT
 

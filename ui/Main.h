@@ -1,5 +1,8 @@
 #pragma once
 
+// The main window, the cart editor: six fields over the current cart and the
+// buttons that load, calculate and save it.
+
 #include "CartFields.h"
 #include "CartImage.h"
 #include "CartReport.h"
@@ -21,8 +24,6 @@ class CircuitBoard;
 // A row of the one table of the six fields, kept in MainLayout.cpp.
 struct FieldRow;
 
-// The cart editor: six fields over the current cart and the buttons that load,
-// calculate and save it.
 class TMainForm : public QWidget, public cart::CartFields {
     Q_OBJECT
 

@@ -1,3 +1,6 @@
+// The progress dialog of a long load or save: shown after half a second, kept
+// painted, and read for Cancel.
+
 #include "ProgressWatch.h"
 
 #include "CartError.h"

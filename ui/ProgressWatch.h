@@ -1,5 +1,7 @@
 #pragma once
 
+// The window's side of the core's progress callback during a load or a save.
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -11,8 +13,7 @@ class QWidget;
 
 namespace ui {
 
-// The window's side of the core's progress callback during a load or a save:
-// nothing while the work is short; past about half a second, a modal progress
+// Nothing while the work is short; past about half a second, a modal progress
 // dialog with the bytes done and Cancel, and the windows kept painted.
 class ProgressWatch {
   public:

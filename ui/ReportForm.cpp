@@ -1,3 +1,6 @@
+// The report window: its controls and their layout, the cart it follows, its
+// place beside the main window, and Copy.
+
 #include "ReportForm.h"
 
 #include "BootLogo.h"

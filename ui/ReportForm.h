@@ -1,5 +1,8 @@
 #pragma once
 
+// The check light's report at length: the verdict, the boot logo as the console
+// draws it and the findings.
+
 #include "CartReport.h"
 
 #include <QWidget>
@@ -14,9 +17,8 @@ namespace ui {
 class BootLogoView;
 class TMainForm;
 
-// The check light's report at length: the verdict, the boot logo as the console
-// draws it and the findings, following the main window's cart after every
-// action; its one action, mending the logo, is the main window's to run.
+// It follows the main window's cart after every action; its one action,
+// mending the logo, is the main window's to run.
 class TReportForm : public QWidget {
     Q_OBJECT
 

@@ -1,3 +1,5 @@
+// The verdict and the findings as lines of text.
+
 #include "ReportLines.h"
 
 #include <QStringList>

@@ -1,3 +1,6 @@
+// Fitting a window into the screen it opens on, once when shown and again when
+// its frame is known.
+
 #include "ScreenPlacement.h"
 
 #include <QEvent>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Windows kept on the screen they open on: a rectangle fitted into the screen's
+// free area, and the filter that places a window by it.
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>

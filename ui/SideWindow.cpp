@@ -1,3 +1,5 @@
+// The setup and the raising that the info and report windows share.
+
 #include "SideWindow.h"
 
 #include "FormFont.h"

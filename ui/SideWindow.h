@@ -1,11 +1,11 @@
 #pragma once
 
+// What the windows beside the main one, the info and the report window, share.
+
 class QString;
 class QWidget;
 
 namespace ui {
-
-// What the windows beside the main one, the info and the report window, share.
 
 // Names and titles the window and gives it the windows' font; Escape closes
 // it, and closing the main window ends the program even while it is shown.

@@ -1,3 +1,5 @@
+// The info window: the built-in about document, read-only, and its keys.
+
 #include "unit1.h"
 
 #include "ScreenPlacement.h"

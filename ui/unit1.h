@@ -1,12 +1,14 @@
 #pragma once
 
+// The info window: the about document, in a window of its own that closing
+// only hides.
+
 #include <QWidget>
 
 class QPlainTextEdit;
 
 namespace ui {
 
-// The about document, in a window of its own that closing only hides.
 class TInfoForm : public QWidget {
     Q_OBJECT
 

@@ -1,3 +1,6 @@
+// A line edit's text, caret and selection as a screen reader reads and changes
+// them, its text one run of attributes.
+
 #include "AccessibleEdit.h"
 
 #include <QFontMetrics>

@@ -1,16 +1,18 @@
 #pragma once
 
+// What a screen reader reads of a one-line edit: its text, caret, selection and
+// the runs of text attributes.
+
 #include <QAccessibleWidget>
 
 class QLineEdit;
 
 namespace ui {
 
-// What a screen reader reads of a one-line edit: its text, caret, selection and
-// the runs of text attributes. Qt 6.4's own interface reports every attribute
-// run as empty (from the offset asked to the same offset), so a reader that
-// builds a line from the runs loses the character after the last run, the
-// last one of the value; this one reports the whole text as one run.
+// Qt 6.4's own interface reports every attribute run as empty (from the offset
+// asked to the same offset), so a reader that builds a line from the runs loses
+// the character after the last run, the last one of the value; this one reports
+// the whole text as one run.
 class AccessibleEdit : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {

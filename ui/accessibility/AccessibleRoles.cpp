@@ -1,3 +1,7 @@
+// Installing the screen-reader mends: the accessible interfaces of the windows,
+// the light, the logo, the verdict notice and the line edits, and the focus
+// echo filter.
+
 #include "Accessibility.h"
 
 #include "AccessibleEdit.h"

@@ -1,3 +1,5 @@
+// The control on top at a point of a window, never the circuit board under it.
+
 #include "AccessibleWindow.h"
 
 #include "CircuitBoard.h"

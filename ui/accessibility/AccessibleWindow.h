@@ -1,13 +1,14 @@
 #pragma once
 
+// A window as a screen reader meets it.
+
 #include <QAccessibleWidget>
 
 namespace ui {
 
-// A window as a screen reader meets it. Qt gives the first child whose box
-// holds a point as the object at that point, which on the main window is the
-// circuit board under every control; this gives the child on top instead, and
-// never the board, which only paints.
+// Qt gives the first child whose box holds a point as the object at that point,
+// which on the main window is the circuit board under every control; this gives
+// the child on top instead, and never the board, which only paints.
 class AccessibleWindow : public QAccessibleWidget {
   public:
     explicit AccessibleWindow(QWidget* window);

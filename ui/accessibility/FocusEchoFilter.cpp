@@ -1,3 +1,6 @@
+// Holding back the line edits' selection and caret events for the span of a
+// focus change, and passing on everything else.
+
 #include "FocusEchoFilter.h"
 
 #include <QAccessible>

@@ -1,3 +1,6 @@
+// The check light's notice: its verdict shown anew to a screen reader once its
+// window is active, or after a second.
+
 #include "VerdictNotice.h"
 
 #include "Accessibility.h"
