@@ -1,5 +1,5 @@
-// The image's header fields, a row each of name, offset and length, and the
-// one write that every header byte goes through.
+// The image's header fields, a row each of name, offset and length, the one
+// write that every header byte goes through, and where the title ends.
 
 #include "CartImage.h"
 
@@ -21,6 +21,8 @@ struct HeaderFieldRow {
 constexpr HeaderFieldRow HeaderFields[] = {
     {HeaderField::Logo, "boot logo", LogoOffset, LogoLength},
     {HeaderField::Title, "title", TitleOffset, TitleLength},
+    {HeaderField::ManufacturerCode, "manufacturer code", ManufacturerCodeOffset,
+     ManufacturerCodeLength},
     {HeaderField::CartType, "cart type", CartTypeOffset, 1},
     {HeaderField::SGBType, "SGB type", SGBTypeOffset, 1},
     {HeaderField::Complement, "header complement", ComplementOffset, 1},
@@ -36,10 +38,42 @@ const HeaderFieldRow& RowOf(HeaderField field) {
     return *row;
 }
 
+bool IsCodeCharacter(std::uint8_t byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
 } // namespace
 
-void StoreTitle(Image& image, const TitleBytes& title) {
+// Newer carts (Pan Docs, "The Cartridge Header") have a title of at most 11
+// bytes, zero-filled, then a code of four upper-case characters. So: a zero last
+// in the short title and four capitals or digits after it. A 15-letter title
+// fills the zero's byte; an older title that ends sooner has zeros after it, not
+// letters. The Color flag tells neither way: the 15-byte titles came with it and
+// the code months later, and a plain cart of that time has 0 there, as an old
+// title's padding does. A code wrongly seen keeps four bytes as they were; a code
+// missed would move into the title at the next write.
+std::optional<ManufacturerCodeBytes> HeldManufacturerCode(const Image& image) {
+    const auto code = image.begin() + ManufacturerCodeOffset;
+    if (image[ManufacturerCodeOffset - 1] != 0 ||
+        !std::all_of(code, code + ManufacturerCodeLength, IsCodeCharacter)) {
+        return std::nullopt;
+    }
+    ManufacturerCodeBytes bytes;
+    std::copy(code, code + ManufacturerCodeLength, bytes.begin());
+    return bytes;
+}
+
+void StoreTitle(Image& image, const TitleBytes& title,
+                const std::optional<ManufacturerCodeBytes>& code) {
     StoreField(image, HeaderField::Title, title);
+    const auto beyondShort = title.begin() + ShortTitleLength;
+    if (code && std::all_of(beyondShort, title.end(), [](std::uint8_t b) { return b == 0; })) {
+        StoreField(image, HeaderField::ManufacturerCode, *code);
+    }
+}
+
+void StoreTitle(Image& image, const TitleBytes& title) {
+    StoreTitle(image, title, HeldManufacturerCode(image));
 }
 
 std::uint16_t StoredCheckSum(const Image& image) {

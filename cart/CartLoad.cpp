@@ -37,6 +37,7 @@ CartState ReadCart(const std::string& path) {
     CartState read;
     read.CartLoaded = true;
     const std::size_t head = file.Read(read.CartImage);
+    read.LoadedCode = HeldManufacturerCode(read.CartImage);
     // The rest moves through one block; only its sum is kept.
     Block block;
     const RestOfFile rest = ReadRest(file, block, head, {});
@@ -62,6 +63,7 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
     file.Close();
     cart.CartImage = image;
     cart.CartLoaded = true;
+    cart.LoadedCode = HeldManufacturerCode(image);
 
     // The sum and the length describe the same pass, so they change together.
     RestOfFile rest;

@@ -180,6 +180,19 @@ Finding VersionFinding(const Image& image) {
     return {Severity::Note, "Version: " + ByteText(image[VersionOffset]) + "."};
 }
 
+// Only where a title written since the load has taken the bytes of the cart's
+// manufacturer code. The code is capitals and digits, safe in any output.
+std::optional<Finding> TitleFinding(const CartState& cart) {
+    const auto stored = cart.CartImage.begin() + ManufacturerCodeOffset;
+    if (!cart.LoadedCode || cart.FileLength < ManufacturerCodeOffset + ManufacturerCodeLength ||
+        std::equal(cart.LoadedCode->begin(), cart.LoadedCode->end(), stored)) {
+        return std::nullopt;
+    }
+    return Finding{Severity::Note, "Title: runs into manufacturer code " +
+                                       ManufacturerCodeText(*cart.LoadedCode) +
+                                       ": the code is gone."};
+}
+
 } // namespace
 
 std::string VerdictText(Verdict verdict) {
@@ -222,6 +235,9 @@ CartReport CheckCart(const CartState& cart) {
         if (end <= cart.FileLength) {
             findings.push_back(finding);
         }
+    }
+    if (std::optional<Finding> title = TitleFinding(cart)) {
+        findings.push_back(std::move(*title));
     }
     const auto any = [&findings](Severity severity) {
         return std::any_of(findings.begin(), findings.end(),

@@ -38,7 +38,8 @@ void StoreCheckValues(CartState& cart) {
 
 void CalcValues(CartState& cart, CartFields& fields) {
     Image& image = cart.CartImage;
-    StoreTitle(image, TitleFromText(fields.Text(Field::CartName)));
+    // With the loaded cart's code, which a title written over it earlier gives back.
+    StoreTitle(image, TitleFromText(fields.Text(Field::CartName)), cart.LoadedCode);
     if (fields.Text(Field::CartType) != Placeholder) {
         StoreField(image, HeaderField::CartType, TypeByte(fields.Text(Field::CartType)));
         StoreField(image, HeaderField::SGBType, TypeByte(fields.Text(Field::SGBType)));

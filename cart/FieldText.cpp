@@ -1,5 +1,5 @@
 // The texts of the edit fields as header bytes and back: a title in Latin-1,
-// the type values as integers in decimal or hex.
+// the type values as integers in decimal or hex; and the manufacturer code's text.
 
 #include "CartImage.h"
 
@@ -99,8 +99,9 @@ std::optional<std::uint32_t> ReadDecimal(const std::string& text, std::size_t po
 } // namespace
 
 std::string TitleText(const Image& image) {
+    const std::size_t length = HeldManufacturerCode(image) ? ShortTitleLength : TitleLength;
     std::string text;
-    for (std::size_t i = 0; i < TitleLength; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         const std::uint8_t byte = image[TitleOffset + i];
         if (byte != 0) {
             AppendLatin1(text, byte);
@@ -123,6 +124,14 @@ TitleBytes TitleFromText(const std::string& text) {
         title[count] = *byte;
     }
     return title;
+}
+
+std::string ManufacturerCodeText(const ManufacturerCodeBytes& code) {
+    std::string text;
+    for (const std::uint8_t byte : code) {
+        AppendLatin1(text, byte);
+    }
+    return text;
 }
 
 std::string DecimalText(unsigned value) {

@@ -2,7 +2,8 @@
 // maybe make the rest that the save copies differ from the one loaded, save (to
 // a new file or onto the file named at the save), and check the saved cart
 // against the console's own checks, and the cart report after the load and
-// after the save against a fresh load of the saved file.
+// after the save against a fresh load of the saved file; a manufacturer code
+// after a short title is kept, or told of where the title took its bytes.
 //
 // The input: a byte of flags, two bytes of the other file's length, then the
 // title, cart type and SGB type texts, each as a length byte (0 keeps what the
@@ -124,8 +125,13 @@ std::vector<std::string> Texts(const cart::CartReport& report) {
     return texts;
 }
 
+bool IsTitleFinding(const std::string& text) {
+    return text.starts_with("Title: ");
+}
+
 // Every text one line of reading; a loaded file, even an empty one, is a cart,
-// and one shorter than the header is told first by its length.
+// and one shorter than the header is told first by its length. A title written
+// over the loaded cart's manufacturer code is told last.
 cart::CartReport CheckedReport(const cart::CartState& state) {
     cart::CartReport report = cart::CheckCart(state);
     Check(report.verdict != cart::Verdict::NoCart);
@@ -133,7 +139,8 @@ cart::CartReport CheckedReport(const cart::CartState& state) {
         Check(report.verdict == cart::Verdict::WillNotStart);
         Check(report.findings.at(0).text.rfind("File: ", 0) == 0);
     } else {
-        Check(report.findings.size() == 10);
+        const bool titleTold = IsTitleFinding(report.findings.back().text);
+        Check(report.findings.size() == (titleTold ? 11 : 10));
     }
     for (const cart::Finding& finding : report.findings) {
         Check(!finding.text.empty() && finding.text.size() <= 90);
@@ -161,6 +168,12 @@ void CheckConsoleValues(const Bytes& saved) {
     if (saved.size() > cart::CheckSumOffset + 1) {
         Check(saved[cart::CheckSumOffset + 1] == (sum & 0xFF));
     }
+}
+
+// All of the title's 15 bytes but their zeros, the code's where one follows a short title.
+std::string TitleAndCodeText(const cart::Image& image) {
+    const std::optional<cart::ManufacturerCodeBytes> code = cart::HeldManufacturerCode(image);
+    return cart::TitleText(image) + (code ? cart::ManufacturerCodeText(*code) : "");
 }
 
 bool IsEditedHeaderByte(std::size_t i) {
@@ -256,10 +269,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < head; ++i) {
         Check(IsEditedHeaderByte(i) || saved[i] == loaded[i]);
     }
+    // The title as typed, and the loaded cart's code after it where it leaves room.
+    const cart::TitleBytes typed = cart::TitleFromText(fields.Text(cart::Field::CartName));
+    const bool codeKept =
+        state.LoadedCode && std::all_of(typed.begin() + cart::ShortTitleLength, typed.end(),
+                                        [](std::uint8_t b) { return b == 0; });
+    cart::TitleBytes title = typed;
+    if (codeKept) {
+        std::copy(state.LoadedCode->begin(), state.LoadedCode->end(),
+                  title.begin() + cart::ShortTitleLength);
+    }
+    Check(std::equal(title.begin(), title.end(), state.CartImage.begin() + cart::TitleOffset));
     if (saved.size() > cart::SGBTypeOffset) {
-        std::string title = fields.Text(cart::Field::CartName);
-        std::erase(title, '\0');
-        Check(cart::TitleText(state.CartImage) == title);
+        std::string text = fields.Text(cart::Field::CartName);
+        std::erase(text, '\0');
+        Check(TitleAndCodeText(state.CartImage) ==
+              text + (codeKept ? cart::ManufacturerCodeText(*state.LoadedCode) : ""));
         // "?" in the cart type field leaves both type bytes as they were.
         const std::string type = fields.Text(cart::Field::CartType);
         const std::string sgb = fields.Text(cart::Field::SGBType);
@@ -278,8 +303,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(state.RestSum == restSum);
     Check(fields.Text(cart::Field::CheckSum) ==
           cart::DecimalText(cart::StoredCheckSum(state.CartImage)));
+    // The saved file alone knows nothing of a code that the title was written over.
     const cart::CartReport report = CheckedReport(state);
-    Check(Texts(report) == ReportOnLoading(savedPath));
+    std::vector<std::string> told = Texts(report);
+    const bool codeGone =
+        state.LoadedCode &&
+        saved.size() >= cart::ManufacturerCodeOffset + cart::ManufacturerCodeLength &&
+        !std::equal(state.LoadedCode->begin(), state.LoadedCode->end(),
+                    saved.begin() + cart::ManufacturerCodeOffset);
+    Check(IsTitleFinding(told.back()) == codeGone);
+    if (codeGone) {
+        told.pop_back();
+    }
+    Check(told == ReportOnLoading(savedPath));
     if (saved.size() >= cart::HeaderEnd) {
         // Calculated: only a wrong boot logo keeps the console from starting the cart.
         Check(report.findings[1].severity == cart::Severity::Note);

@@ -51,6 +51,14 @@ Bytes MakeStartingCart(std::size_t size, std::uint32_t seed) {
     return cart;
 }
 
+Bytes MakeCodeCart(std::size_t size, std::uint32_t seed) {
+    static constexpr char title[TitleLength + 1] = "ZELDA\0\0\0\0\0\0AZLE";
+    Bytes cart = MakeStartingCart(size, seed);
+    std::copy(title, title + TitleLength, cart.begin() + TitleOffset);
+    StoreConsoleValues(cart);
+    return cart;
+}
+
 void StoreConsoleValues(Bytes& cart) {
     cart.at(ComplementOffset) = ConsoleComplement(cart);
     const std::uint16_t sum = ConsoleCheckSum(cart);

@@ -38,6 +38,9 @@ Bytes MakeCart(std::size_t size, std::uint32_t seed = 1);
 // complement) and nothing for a tool to warn about: a right checksum, an old
 // licensee that lets SGB type 3 work, and the ROM size code of size, if it has one.
 Bytes MakeStartingCart(std::size_t size, std::uint32_t seed = 1);
+// MakeStartingCart of a newer cart: the title "ZELDA", zero-filled to 11 bytes,
+// then the manufacturer code "AZLE".
+Bytes MakeCodeCart(std::size_t size, std::uint32_t seed = 1);
 // Stores the complement, then the checksum, that the console's checks expect.
 void StoreConsoleValues(Bytes& cart);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,10 @@ inline constexpr std::size_t LogoOffset = 0x104;
 inline constexpr std::size_t LogoLength = 48;
 inline constexpr std::size_t TitleOffset = 0x134;
 inline constexpr std::size_t TitleLength = 15;
+// Newer carts end the title sooner and keep a manufacturer code in its last bytes.
+inline constexpr std::size_t ManufacturerCodeOffset = 0x13F;
+inline constexpr std::size_t ManufacturerCodeLength = 4;
+inline constexpr std::size_t ShortTitleLength = ManufacturerCodeOffset - TitleOffset;
 inline constexpr std::size_t CartTypeOffset = 0x143;
 inline constexpr std::size_t SGBTypeOffset = 0x146;
 // The cart's hardware: ROM only, or which bank controller with what beside it.
@@ -44,11 +49,12 @@ inline constexpr std::size_t CheckSumLength = 2;
 inline constexpr std::size_t HeaderEnd = CheckSumOffset + CheckSumLength;
 
 using TitleBytes = std::array<std::uint8_t, TitleLength>;
+using ManufacturerCodeBytes = std::array<std::uint8_t, ManufacturerCodeLength>;
 
 // The header fields that Romwick writes, each a row of name, offset and length
 // in CartImage.cpp: every write of a header byte goes through StoreField, and
 // a field written anew is a row more.
-enum class HeaderField { Logo, Title, CartType, SGBType, Complement, CheckSum };
+enum class HeaderField { Logo, Title, ManufacturerCode, CartType, SGBType, Complement, CheckSum };
 
 // Writes bytes, exactly as many as the field holds, into the field.
 void StoreField(Image& image, HeaderField field, std::span<const std::uint8_t> bytes);
@@ -64,16 +70,31 @@ struct CartState {
     std::uint64_t FileLength = 0;
     // Whether a file's first block is in the image, also that of an empty file.
     bool CartLoaded = false;
+    // The manufacturer code of the cart as loaded, if it has one, kept through
+    // saves until the next load: a title that leaves it room is written with it,
+    // and the report tells of one written over it.
+    std::optional<ManufacturerCodeBytes> LoadedCode;
 };
+
+// The manufacturer code after the title, where the cart holds one.
+std::optional<ManufacturerCodeBytes> HeldManufacturerCode(const Image& image);
 
 // Texts are UTF-8; title bytes map one to one onto the characters U+0001..U+00FF.
 
-// The title as text, zero bytes left out wherever they stand.
+// The title as text, zero bytes left out wherever they stand; on a cart that
+// holds a manufacturer code, the short title before it.
 std::string TitleText(const Image& image);
 // The bytes of a title text, zero-filled; fails for a character without a byte
 // or a text longer than the title.
 TitleBytes TitleFromText(const std::string& text);
+// Writes the title; with a code, a title that leaves the code's bytes zero has
+// the code written after it, and a longer one takes those bytes, as typed.
+void StoreTitle(Image& image, const TitleBytes& title,
+                const std::optional<ManufacturerCodeBytes>& code);
+// The same, with the code that the image holds.
 void StoreTitle(Image& image, const TitleBytes& title);
+// The code's four characters, a byte each as in the title.
+std::string ManufacturerCodeText(const ManufacturerCodeBytes& code);
 
 std::string DecimalText(unsigned value);
 

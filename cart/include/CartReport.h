@@ -25,7 +25,9 @@ struct Finding {
 struct CartReport {
     Verdict verdict;
     // Boot logo, header complement, global checksum, SGB, ROM size, then the cart
-    // type, mapper, RAM size, destination and version; none while no cart is loaded.
+    // type, mapper, RAM size, destination and version, and last the title where
+    // it has been written over the manufacturer code that the cart was loaded
+    // with; none while no cart is loaded.
     // A file shorter than the header gets its length first, and only the findings
     // whose bytes it has.
     std::vector<Finding> findings;

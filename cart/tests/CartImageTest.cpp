@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,98 @@ TEST(TitleConversion, EveryNonZeroByteSurvivesTheRoundTrip) {
         Image image{};
         StoreTitle(image, TitleFromText(TitleText(ImageWithTitle(title))));
         ASSERT_EQ(TitleOf(image), title) << "byte " << byte;
+    }
+}
+
+// Title bytes 0x134-0x142 as the load finds them, the title and code read from
+// them, a title typed over them, and the bytes it leaves.
+struct CodeCase {
+    const char* name;
+    std::string stored; // 15 bytes
+    std::string text;
+    std::optional<std::string> code;
+    std::string typed;
+    std::string written; // 15 bytes
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Title Bytes15(const std::string& text) {
+    EXPECT_EQ(text.size(), TitleLength);
+    return Title(text.begin(), text.end());
+}
+
+class TitleBesideCode : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(TitleBesideCode, ReadsTheShortTitleAndKeepsTheCodeUnderIt) {
+    const CodeCase& c = GetParam();
+    // Whatever the Color flag says: the code is told by its own bytes.
+    for (const std::uint8_t colorFlag : {0x00, 0x80, 0xC0}) {
+        SCOPED_TRACE(int(colorFlag));
+        Image image = ImageWithTitle(Bytes15(c.stored));
+        image[CartTypeOffset] = colorFlag;
+        EXPECT_EQ(TitleText(image), c.text);
+        const std::optional<ManufacturerCodeBytes> code = HeldManufacturerCode(image);
+        ASSERT_EQ(code.has_value(), c.code.has_value());
+        if (code) {
+            EXPECT_EQ(ManufacturerCodeText(*code), *c.code);
+        }
+
+        StoreTitle(image, TitleFromText(c.typed));
+        EXPECT_EQ(TitleOf(image), Bytes15(c.written));
+        EXPECT_EQ(image[CartTypeOffset], colorFlag);
+    }
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, TitleBesideCode,
+    ::testing::Values(CodeCase{"ShortTitleAndCode", "ZELDA\0\0\0\0\0\0AZLE"s, "ZELDA", "AZLE",
+                               "ZELDA", "ZELDA\0\0\0\0\0\0AZLE"s},
+                      CodeCase{"GapInTheShortTitleCloses", "ZEL\0DA\0\0\0\0\0AZLE"s, "ZELDA",
+                               "AZLE", "ZELDA", "ZELDA\0\0\0\0\0\0AZLE"s},
+                      CodeCase{"CodeWithDigits", "POKEMON\0\0\0\0AAX1"s, "POKEMON", "AAX1", "PKMN",
+                               "PKMN\0\0\0\0\0\0\0AAX1"s},
+                      CodeCase{"EmptyTitle", "\0\0\0\0\0\0\0\0\0\0\0B2XE"s, "", "B2XE", "",
+                               "\0\0\0\0\0\0\0\0\0\0\0B2XE"s},
+                      CodeCase{"ElevenLettersLeaveTheCode", "ZELDA\0\0\0\0\0\0AZLE"s, "ZELDA",
+                               "AZLE", "ABCDEFGHIJK", "ABCDEFGHIJKAZLE"},
+                      CodeCase{"ThirteenLettersTakeItsBytes", "ZELDA\0\0\0\0\0\0AZLE"s, "ZELDA",
+                               "AZLE", "ABCDEFGHIJKLM", "ABCDEFGHIJKLM\0\0"s},
+                      // Carts without a code: the 15 bytes are the title, as on every other cart.
+                      CodeCase{"FifteenLettersEndingInCapitals", "HOMEBREWGAMEXYZ",
+                               "HOMEBREWGAMEXYZ", std::nullopt, "HOMEBREWGAMEXYZ",
+                               "HOMEBREWGAMEXYZ"},
+                      CodeCase{"LowerCaseIsNoCode", "ZELDA\0\0\0\0\0\0azle"s, "ZELDAazle",
+                               std::nullopt, "ZELDAazle", "ZELDAazle\0\0\0\0\0\0"s},
+                      CodeCase{"AZeroInItIsNoCode", "ZELDA\0\0\0\0\0\0AZ\0E"s, "ZELDAAZE",
+                               std::nullopt, "ZELDAAZE", "ZELDAAZE\0\0\0\0\0\0\0"s},
+                      CodeCase{"ASignInItIsNoCode", "ZELDA\0\0\0\0\0\0A-LE"s, "ZELDAA-LE",
+                               std::nullopt, "ZELDAA-LE", "ZELDAA-LE\0\0\0\0\0\0"s}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TitleBesideCode, AGivenCodeIsWrittenUnderATitleThatLeavesItRoom) {
+    const ManufacturerCodeBytes code = {'A', 'Z', 'L', 'E'};
+    const struct {
+        std::string typed;
+        std::string written;
+    } cases[] = {
+        {"ZELDA", "ZELDA\0\0\0\0\0\0AZLE"s},
+        {"ABCDEFGHIJK", "ABCDEFGHIJKAZLE"},
+        {"ABCDEFGHIJKL", "ABCDEFGHIJKL\0\0\0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Over a longer title that had taken the code's bytes.
+        Image image = ImageWithTitle(Title(TitleLength, 'X'));
+        StoreTitle(image, TitleFromText(c.typed), code);
+        EXPECT_EQ(TitleOf(image), Bytes15(c.written));
+        Image without = ImageWithTitle(Title(TitleLength, 'X'));
+        StoreTitle(without, TitleFromText(c.typed), std::nullopt);
+        EXPECT_EQ(TitleOf(without), Padded(Title(c.typed.begin(), c.typed.end())));
     }
 }
 

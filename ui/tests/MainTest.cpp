@@ -45,6 +45,7 @@ class TMainFormTest : public QObject {
     void aBadTypeShowsItsFailureAndAsksNoDestination();
     void anEditedFileNameCopiesThatFilesTail();
     void cartNameRefusesASixteenthCharacter();
+    void calcAndSaveKeepTheManufacturerCode();
     void theRealOpenDialogLoadsTheTypedPath();
     void infoButtonAsksForTheInfoWindow();
     void checkLightFollowsTheCartAsItStands();
@@ -366,6 +367,36 @@ void TMainFormTest::cartNameRefusesASixteenthCharacter() {
     QGuiApplication::clipboard()->setText(QStringLiteral("0123456789abcdefghij"));
     name->paste();
     QCOMPARE(name->text(), QStringLiteral("0123456789abcde"));
+}
+
+void TMainFormTest::calcAndSaveKeepTheManufacturerCode() {
+    const std::string source = dir->Path("source.gbc");
+    const Bytes original = cart::testing::MakeCodeCart(65536);
+    cart::testing::WriteFile(source, original);
+    const QString saved = QString::fromStdString(dir->Path("saved.gbc"));
+    answers = {QString::fromStdString(source), saved};
+    auto* light = form->findChild<CheckLight*>("Light");
+
+    Click("Button1");
+    QCOMPARE(Edit("CartName")->text(), QStringLiteral("ZELDA"));
+    Click("Button3");
+    Click("Button2");
+    QVERIFY(failures.isEmpty());
+    QVERIFY(cart::testing::ReadFile(saved.toStdString()) == original);
+
+    // Typed over it, as the user asks, and told of.
+    Edit("CartName")->clear();
+    QTest::keyClicks(Edit("CartName"), "ABCDEFGHIJKLM");
+    Click("Button3");
+    QVERIFY(light->accessibleDescription().contains(
+        QStringLiteral("Title: runs into manufacturer code AZLE: the code is gone.")));
+    answers = {saved};
+    Click("Button2");
+    const Bytes bytes = cart::testing::ReadFile(saved.toStdString());
+    QCOMPARE(std::string(bytes.begin() + 0x134, bytes.begin() + 0x143),
+             std::string("ABCDEFGHIJKLM\0\0", 15));
+    QCOMPARE(cart::testing::StoredCheckSumOf(bytes), cart::testing::ConsoleCheckSum(bytes));
+    QVERIFY(failures.isEmpty());
 }
 
 void TMainFormTest::theRealOpenDialogLoadsTheTypedPath() {
