@@ -53,11 +53,12 @@ class FaultyFiles : public OsFiles {
                    ? Refuse(EOPNOTSUPP)
                    : OsFiles::Open(path, flags, mode);
     }
-    ssize_t Read(int fd, void* buffer, size_t count) override {
-        if (Hit("read")) {
-            return fault_ == Fault::Short ? OsFiles::Read(fd, buffer, (count + 1) / 2) : Fail();
+    ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
+        if (Hit("pread")) {
+            return fault_ == Fault::Short ? OsFiles::ReadAt(fd, buffer, (count + 1) / 2, offset)
+                                          : Fail();
         }
-        return OsFiles::Read(fd, buffer, count);
+        return OsFiles::ReadAt(fd, buffer, count, offset);
     }
     ssize_t Write(int fd, const void* bytes, size_t count) override {
         if (Hit("write")) {
@@ -71,6 +72,12 @@ class FaultyFiles : public OsFiles {
                                           : Fail();
         }
         return OsFiles::WriteAt(fd, bytes, count, offset);
+    }
+    off_t Seek(int fd, off_t offset, int whence) override {
+        return Hit("lseek") ? Fail() : OsFiles::Seek(fd, offset, whence);
+    }
+    int Truncate(int fd, off_t length) override {
+        return Hit("ftruncate") ? Fail() : OsFiles::Truncate(fd, length);
     }
     int Close(int fd) override {
         // Linux frees the descriptor whatever close returns.
@@ -143,7 +150,7 @@ class FaultyFiles : public OsFiles {
 
 // Only reads and writes can be made short; a short answer elsewhere means nothing.
 bool CanBeShort(const std::string& call) {
-    return call == "read" || call == "write" || call == "pwrite";
+    return call == "pread" || call == "write" || call == "pwrite";
 }
 
 enum class Job {
