@@ -617,25 +617,29 @@ TEST(RomwickCliCheck, AFullOutputIsAFailure) {
     EXPECT_EQ(ran.err, "romwick-cli: standard output: No space left on device\n");
 }
 
-// Two large sparse carts, read one after the other, make a run of a few seconds.
+// Many names of one 8 MB cart, read one after the other, make a run of a few
+// seconds: a sparse cart no longer does, its holes are not read.
 TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     const TempDir dir;
-    for (const char* name : {"a.gb", "b.gb"}) {
-        WriteFile(dir.Path(name), {});
-        fs::resize_file(dir.Path(name), std::uintmax_t{1536} << 20);
+    const std::string carts = dir.Path("carts");
+    fs::create_directory(carts);
+    WriteFile(carts + "/0.gb", cart::testing::MakeCart(8 << 20));
+    for (int i = 1; i < 2000; ++i) {
+        fs::create_hard_link(carts + "/0.gb", carts + "/" + std::to_string(i) + ".gb");
     }
-    const std::string command = std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " +
-                                dir.Path("a.gb") + " " + dir.Path("b.gb");
+    const std::string command =
+        std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " + carts;
     const ProgramResult terminal = RunProgram({"script", "-qec", command, "/dev/null"});
     EXPECT_EQ(terminal.status, 1);
-    EXPECT_NE(terminal.out.find("\r\033[KChecked "), std::string::npos) << terminal.out;
-    EXPECT_NE(terminal.out.find(" of 2 carts"), std::string::npos);
+    EXPECT_NE(terminal.out.find("\r\033[KChecked "), std::string::npos)
+        << terminal.out.substr(0, 200);
+    EXPECT_NE(terminal.out.find(" of 2000 carts"), std::string::npos);
     // Cleared at the end: no count is left standing.
     const std::size_t last = terminal.out.rfind("Checked ");
     EXPECT_NE(terminal.out.find("\r\033[K", last), std::string::npos);
-    EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind("2 carts: ")), std::string::npos);
+    EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind("2000 carts: ")), std::string::npos);
 
-    const ProgramResult file = RunCli({"check", "--jobs", "1", dir.Path("a.gb"), dir.Path("b.gb")});
+    const ProgramResult file = RunCli({"check", "--jobs", "1", carts});
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out.find("Checked "), std::string::npos);
