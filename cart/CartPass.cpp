@@ -21,11 +21,16 @@ namespace {
                     "its size");
 }
 
-// Refuses a file that has more to give at its end.
+// Refuses a file that has more to give at its end: one that has grown since its
+// length was taken, or one whose length says nothing.
 void ExpectEndAt(File& file, std::span<std::uint8_t> buffer, std::uint64_t end) {
-    if (file.ReadAt(end, buffer) > 0) {
-        RefuseAsNotRegular(file);
+    if (file.ReadAt(end, buffer) == 0) {
+        return;
     }
+    if (static_cast<std::uint64_t>(file.Status().st_size) > end) {
+        throw CartError("'" + file.Path() + "' grew while it was read");
+    }
+    RefuseAsNotRegular(file);
 }
 
 } // namespace
@@ -41,18 +46,17 @@ std::uint64_t CartLengthOf(File& file) {
 
 File OpenCart(const std::string& path) {
     File file = OpenCartForReading(path);
-    CartLengthOf(file);
+    // A few bytes past the end tell a file whose length says nothing; a multiple
+    // of 8, which /proc/self/pagemap reads in.
+    std::array<std::uint8_t, 64> probe;
+    ExpectEndAt(file, probe, CartLengthOf(file));
     return file;
 }
 
 std::size_t ReadHead(File& file, std::span<std::uint8_t> buffer) {
     const std::uint64_t length = CartLengthOf(file);
-    const std::size_t head = file.ReadAt(
+    return file.ReadAt(
         0, buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length))));
-    if (head == length && head < buffer.size()) {
-        ExpectEndAt(file, buffer.subspan(head), head);
-    }
-    return head;
 }
 
 PassProgress ProgressOfPass(File& file, const Progress& progress, bool cancellable) {

@@ -26,14 +26,15 @@ inline constexpr std::uint64_t LargestCartFile = std::uint64_t{1} << 30;
 // asked (File::FixedLength). A file longer than any cart is refused.
 std::uint64_t CartLengthOf(File& file);
 
-// Opens the cart at path and takes its length now; see CartLengthOf.
+// Opens the cart at path and takes its length now (see CartLengthOf); a file
+// that gives more bytes than that, as /proc files do, is refused.
 File OpenCart(const std::string& path);
 
 // Files move in blocks of the image's size through one fixed buffer.
 using Block = std::array<std::uint8_t, ImageSize>;
 
 // Reads the file's first bytes into buffer, no more than its length; returns the
-// count read. Where the file ends inside buffer, it must end there indeed.
+// count read.
 std::size_t ReadHead(File& file, std::span<std::uint8_t> buffer);
 
 // Whom a pass tells how far it has come: progress, if anyone, with the length
