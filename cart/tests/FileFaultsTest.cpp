@@ -164,6 +164,8 @@ enum class Job {
     SaveOverOtherCartByName,
     SaveOverMountPoint,
     SaveFromOtherCart,
+    SaveSparseCart,
+    SaveSparseCartInPlace,
 };
 
 // The carts in the test's folder: the load job goes from the previous cart to
@@ -221,6 +223,12 @@ const JobCase Jobs[] = {
     // Filename names another cart than the one loaded, so that the save mends
     // the checksum that it has written.
     {.job = Job::SaveFromOtherCart, .name = "SaveFromOtherCart", .destination = NewCart},
+    // A source with holes, which the new file keeps: skipped over, then its length set.
+    {.job = Job::SaveSparseCart, .name = "SaveSparseCart", .destination = NewCart},
+    {.job = Job::SaveSparseCartInPlace,
+     .name = "SaveSparseCartInPlace",
+     .destination = PreviousCart,
+     .writesInPlace = true},
 };
 
 // A file's bytes and what a save must keep of it.
@@ -290,6 +298,14 @@ void Prepare(Setup& setup, Job job) {
         testing::GiveToPlainUser(previous);
         ASSERT_EQ(::setxattr(previous.c_str(), "user.romwick", "kept", 4, 0), 0);
         ASSERT_EQ(std::system(("setfacl -m u:65534:rw -- '" + previous + "'").c_str()), 0);
+        break;
+    case Job::SaveSparseCartInPlace:
+        ASSERT_EQ(::link(previous.c_str(), setup.dir.Path("twin.gb").c_str()), 0);
+        [[fallthrough]];
+    case Job::SaveSparseCart:
+        testing::WriteSparseFile(
+            SourcePath(setup), 196608,
+            {{0, testing::MakeCart(40000, 2)}, {98304, testing::MakeCart(5000, 3)}});
         break;
     case Job::SaveOverLinkedCart:
         ASSERT_EQ(::link(previous.c_str(), setup.dir.Path("twin.gb").c_str()), 0);
