@@ -173,8 +173,6 @@ void SaveByMethod(CartState& saved, File& source, const std::string& destination
 // The cart takes on what the save counted only once the save is done.
 void SaveFrom(CartState& cart, File& source, const std::string& destination,
               const Progress& progress) {
-    // Fixed before any destination is touched: a source longer than any cart is refused here.
-    CartLengthOf(source);
     CartState saved = cart;
     SaveByMethod(saved, source, destination, progress);
     cart = saved;
@@ -189,8 +187,9 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (sourcePath == Placeholder) {
         return;
     }
-    // Opened before the question, so that a source that can't be read is told first.
-    File source = OpenCartForReading(sourcePath);
+    // Opened, and its length taken, before the question, so that a source that
+    // can't be read, or is longer than any cart, is told first.
+    File source = OpenCart(sourcePath);
     const std::optional<std::string> destination = askDestination();
     if (!destination) {
         return;
@@ -201,7 +200,7 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
 
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
                const Progress& progress) {
-    File source = OpenCartForReading(sourcePath);
+    File source = OpenCart(sourcePath);
     SaveFrom(cart, source, destination, progress);
 }
 
