@@ -10,6 +10,7 @@
 #include "FileOpen.h"
 #include "Paths.h"
 #include "SaveMethod.h"
+#include "SaveSignals.h"
 #include "TempFile.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace {
 // it, its holes kept; saved is left describing the file written. The source may
 // not be the file that was loaded, or may have changed since: a checksum that is
 // right for the cart as held is made right for the bytes written, before the
-// file is in place.
+// file is in place. Where the copy may be stopped, a signal stops it between blocks.
 void CopyPatched(CartState& saved, File& source, File& destination, const Progress& progress,
                  bool cancellable, bool overSource) {
     Image& image = saved.CartImage;
@@ -31,9 +32,21 @@ void CopyPatched(CartState& saved, File& source, File& destination, const Progre
     const std::size_t head = ReadHead(source, buffer);
     CopyOutput out(destination, overSource);
     out.Write(std::span(image.data(), head));
+    const auto stopIfSignalled = [&] {
+        if (cancellable) {
+            SaveSignals::StopIfReceived();
+        }
+    };
     const RestOfFile rest = ReadRest(
-        source, buffer, head, told, [&](std::span<const std::uint8_t> block) { out.Write(block); },
-        [&](std::uint64_t hole) { out.Hole(hole); });
+        source, buffer, head, told,
+        [&](std::span<const std::uint8_t> block) {
+            stopIfSignalled();
+            out.Write(block);
+        },
+        [&](std::uint64_t hole) {
+            stopIfSignalled();
+            out.Hole(hole);
+        });
     out.Finish();
 
     const std::uint16_t stored = StoredCheckSum(image);
@@ -115,6 +128,8 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
         }
     }
     out.Sync();
+    // The last moment at which the target is still as it was.
+    SaveSignals::StopIfReceived();
     if (!metadata) {
         temp.PlaceAt(target);
         return true;
@@ -173,6 +188,8 @@ void SaveByMethod(CartState& saved, File& source, const std::string& destination
 // The cart takes on what the save counted only once the save is done.
 void SaveFrom(CartState& cart, File& source, const std::string& destination,
               const Progress& progress) {
+    // A signal that would end the program now ends the save first (see SaveSignals).
+    const SaveSignals signals;
     CartState saved = cart;
     SaveByMethod(saved, source, destination, progress);
     cart = saved;
