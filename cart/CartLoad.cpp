@@ -6,7 +6,6 @@
 
 #include "CartError.h"
 #include "CartPass.h"
-#include "FileOpen.h"
 
 namespace cart {
 
@@ -19,11 +18,11 @@ RestOfFile ReadNamedRest(const CartFields& fields, const Progress& progress = {}
     if (path == Placeholder) {
         return {};
     }
-    File file = OpenCartForReading(path);
+    File file = OpenCart(path);
     const PassProgress told = ProgressOfPass(file, progress, true);
     Block buffer;
     // The first block is the image's and is summed with it.
-    const std::size_t head = file.Read(buffer);
+    const std::size_t head = ReadHead(file, buffer);
     const RestOfFile rest = ReadRest(file, buffer, head, told);
     file.Close();
     return rest;
@@ -31,16 +30,17 @@ RestOfFile ReadNamedRest(const CartFields& fields, const Progress& progress = {}
 
 } // namespace
 
-CartState ReadCart(const std::string& path) {
-    File file = OpenCartForReading(path);
+CartState ReadCart(const std::string& path, const Progress& progress) {
+    File file = OpenCart(path);
+    const PassProgress told = ProgressOfPass(file, progress, true);
     // Filled where it will be returned: a check of thousands of carts copies no image.
     CartState read;
     read.CartLoaded = true;
-    const std::size_t head = file.Read(read.CartImage);
+    const std::size_t head = ReadHead(file, read.CartImage);
     read.LoadedCode = HeldManufacturerCode(read.CartImage);
     // The rest moves through one block; only its sum is kept.
     Block block;
-    const RestOfFile rest = ReadRest(file, block, head, {});
+    const RestOfFile rest = ReadRest(file, block, head, told);
     read.RestSum = rest.sum;
     read.FileLength = rest.length;
     file.Close();
@@ -58,8 +58,8 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
     // Read aside, so that a failed read keeps the previous cart whole; zero-filled,
     // so that a short file keeps no bytes of it.
     Image image{};
-    File file = OpenCartForReading(path);
-    file.Read(image);
+    File file = OpenCart(path);
+    ReadHead(file, image);
     file.Close();
     cart.CartImage = image;
     cart.CartLoaded = true;

@@ -6,9 +6,11 @@
 #include "CartError.h"
 #include "CartPass.h"
 #include "CheckValues.h"
+#include "CopyOutput.h"
 #include "FileOpen.h"
 #include "Paths.h"
 #include "SaveMethod.h"
+#include "SaveSignals.h"
 #include "TempFile.h"
 
 #include <algorithm>
@@ -18,19 +20,34 @@ namespace cart {
 namespace {
 
 // The image in place of the source's first block, then the source's bytes after
-// it; saved is left describing the file written. The source may not be the file
-// that was loaded, or may have changed since: a checksum that is right for the
-// cart as held is made right for the bytes written, before the file is in place.
+// it, its holes kept; saved is left describing the file written. The source may
+// not be the file that was loaded, or may have changed since: a checksum that is
+// right for the cart as held is made right for the bytes written, before the
+// file is in place. Where the copy may be stopped, a signal stops it between blocks.
 void CopyPatched(CartState& saved, File& source, File& destination, const Progress& progress,
-                 bool cancellable) {
+                 bool cancellable, bool overSource) {
     Image& image = saved.CartImage;
     const PassProgress told = ProgressOfPass(source, progress, cancellable);
     Block buffer;
-    const std::size_t head = source.Read(buffer);
-    destination.Write(std::span(image.data(), head));
-    const RestOfFile rest =
-        ReadRest(source, buffer, head, told,
-                 [&](std::span<const std::uint8_t> block) { destination.Write(block); });
+    const std::size_t head = ReadHead(source, buffer);
+    CopyOutput out(destination, overSource);
+    out.Write(std::span(image.data(), head));
+    const auto stopIfSignalled = [&] {
+        if (cancellable) {
+            SaveSignals::StopIfReceived();
+        }
+    };
+    const RestOfFile rest = ReadRest(
+        source, buffer, head, told,
+        [&](std::span<const std::uint8_t> block) {
+            stopIfSignalled();
+            out.Write(block);
+        },
+        [&](std::uint64_t hole) {
+            stopIfSignalled();
+            out.Hole(hole);
+        });
+    out.Finish();
 
     const std::uint16_t stored = StoredCheckSum(image);
     const std::uint16_t written = FileCheckSum(image, rest.length, rest.sum);
@@ -51,13 +68,18 @@ void CopyPatched(CartState& saved, File& source, File& destination, const Progre
 void CopyWholeFile(File& from, File& to, const Progress& progress) {
     const PassProgress told = ProgressOfPass(from, progress, false);
     Block buffer;
-    ReadRest(from, buffer, 0, told, [&](std::span<const std::uint8_t> block) { to.Write(block); });
+    CopyOutput out(to, false);
+    ReadRest(
+        from, buffer, 0, told, [&](std::span<const std::uint8_t> block) { out.Write(block); },
+        [&](std::uint64_t hole) { out.Hole(hole); });
+    out.Finish();
 }
 
 // Into a destination written in place, which can't be given back: no stopping
 // part-way.
-void WriteInPlace(CartState& saved, File& source, File& out, const Progress& progress) {
-    CopyPatched(saved, source, out, progress, false);
+void WriteInPlace(CartState& saved, File& source, File& out, const Progress& progress,
+                  bool overSource) {
+    CopyPatched(saved, source, out, progress, false, overSource);
     // A write error that the disk reports late shows here.
     out.Sync();
     out.Close();
@@ -67,7 +89,7 @@ void WriteInPlace(CartState& saved, File& source, File& out, const Progress& pro
 void SaveInPlace(CartState& saved, File& source, const std::string& destination,
                  const Progress& progress) {
     File out = CreateForWriting(destination);
-    WriteInPlace(saved, source, out, progress);
+    WriteInPlace(saved, source, out, progress, false);
 }
 
 // Onto the file being read: no truncation, and each block read before it is
@@ -78,7 +100,7 @@ void SaveOverSource(CartState& saved, File& source, const std::string& destinati
     if (!IsSameFile(out, source)) {
         throw CartError("'" + destination + "' was replaced while the cart was saved to it");
     }
-    WriteInPlace(saved, source, out, progress);
+    WriteInPlace(saved, source, out, progress, true);
 }
 
 // The patched cart is written beside target and renamed over it, so that a
@@ -95,7 +117,7 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
         return false;
     }
     // Until the rename, the target is untouched: the copy may be stopped.
-    CopyPatched(saved, source, out, progress, true);
+    CopyPatched(saved, source, out, progress, true, false);
     if (metadata) {
         // After the writes, which may take the set-id bits away.
         out.SetMode(metadata->mode);
@@ -106,6 +128,8 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
         }
     }
     out.Sync();
+    // The last moment at which the target is still as it was.
+    SaveSignals::StopIfReceived();
     if (!metadata) {
         temp.PlaceAt(target);
         return true;
@@ -164,6 +188,8 @@ void SaveByMethod(CartState& saved, File& source, const std::string& destination
 // The cart takes on what the save counted only once the save is done.
 void SaveFrom(CartState& cart, File& source, const std::string& destination,
               const Progress& progress) {
+    // A signal that would end the program now ends the save first (see SaveSignals).
+    const SaveSignals signals;
     CartState saved = cart;
     SaveByMethod(saved, source, destination, progress);
     cart = saved;
@@ -178,8 +204,9 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
     if (sourcePath == Placeholder) {
         return;
     }
-    // Opened before the question, so that a source that can't be read is told first.
-    File source = OpenCartForReading(sourcePath);
+    // Opened, and its length taken, before the question, so that a source that
+    // can't be read, or is longer than any cart, is told first.
+    File source = OpenCart(sourcePath);
     const std::optional<std::string> destination = askDestination();
     if (!destination) {
         return;
@@ -190,7 +217,7 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
 
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
                const Progress& progress) {
-    File source = OpenCartForReading(sourcePath);
+    File source = OpenCart(sourcePath);
     SaveFrom(cart, source, destination, progress);
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
 
 namespace cart {
 
@@ -60,11 +61,12 @@ File::~File() {
     }
 }
 
-std::size_t File::Read(std::span<std::uint8_t> buffer) {
+std::size_t File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t n = CallOrRaise(path_, [&] {
-            return InstalledOsFiles().Read(fd_, buffer.data() + done, buffer.size() - done);
+            return InstalledOsFiles().ReadAt(fd_, buffer.data() + done, buffer.size() - done,
+                                             static_cast<off_t>(offset + done));
         });
         if (n == 0) {
             break;
@@ -72,6 +74,48 @@ std::size_t File::Read(std::span<std::uint8_t> buffer) {
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+std::optional<std::uint64_t> File::DataFrom(std::uint64_t offset) {
+    try {
+        return static_cast<std::uint64_t>(CallOrRaise(path_, [&] {
+            return InstalledOsFiles().Seek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+        }));
+    } catch (const CartIoError& e) {
+        // ENXIO: no data from offset to the end. EINVAL: a file system or file
+        // (many under /proc) that knows no SEEK_DATA, all of whose bytes are data.
+        if (e.Code() == ENXIO) {
+            return std::nullopt;
+        }
+        if (e.Code() == EINVAL) {
+            return offset;
+        }
+        throw;
+    }
+}
+
+std::optional<std::uint64_t> File::HoleFrom(std::uint64_t offset) {
+    try {
+        return static_cast<std::uint64_t>(CallOrRaise(path_, [&] {
+            return InstalledOsFiles().Seek(fd_, static_cast<off_t>(offset), SEEK_HOLE);
+        }));
+    } catch (const CartIoError& e) {
+        // ENXIO: offset at or past the end, as a file that shrank has it.
+        if (e.Code() == ENXIO) {
+            return offset;
+        }
+        if (e.Code() == EINVAL) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+std::uint64_t File::FixedLength() {
+    if (!fixedLength_) {
+        fixedLength_ = static_cast<std::uint64_t>(Status().st_size);
+    }
+    return *fixedLength_;
 }
 
 void File::Write(std::span<const std::uint8_t> bytes) {
@@ -85,6 +129,16 @@ void File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
         return InstalledOsFiles().WriteAt(fd_, bytes.data() + done, bytes.size() - done,
                                           static_cast<off_t>(offset + done));
     });
+}
+
+void File::SkipAhead(std::uint64_t count) {
+    CallOrRaise(path_,
+                [&] { return InstalledOsFiles().Seek(fd_, static_cast<off_t>(count), SEEK_CUR); });
+}
+
+void File::Truncate(std::uint64_t length) {
+    CallOrRaise(path_,
+                [&] { return InstalledOsFiles().Truncate(fd_, static_cast<off_t>(length)); });
 }
 
 void File::Sync() {

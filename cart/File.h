@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -30,16 +31,35 @@ struct FileMetadata {
 class File {
   public:
     File(int descriptor, std::string path) : fd_(descriptor), path_(std::move(path)) {}
-    File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+    File(File&& other) noexcept
+        : fd_(other.fd_), path_(std::move(other.path_)), fixedLength_(other.fixedLength_) {
+        other.fd_ = -1;
+    }
     File& operator=(File&&) = delete;
     ~File();
 
-    // Fills the buffer unless the file ends first; returns the count read.
-    std::size_t Read(std::span<std::uint8_t> buffer);
+    // Fills the buffer from offset on unless the file ends first; returns the
+    // count read. The file's position stays.
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer);
+    // Where data begins next at or after offset, as SEEK_DATA finds it: offset
+    // itself where the file system can't tell holes from data, nothing where
+    // only a hole is left up to the file's end.
+    std::optional<std::uint64_t> DataFrom(std::uint64_t offset);
+    // Where the hole after offset begins, as SEEK_HOLE finds it (the file's end
+    // counts as one): offset itself at or past the end, nothing where the file
+    // system can't tell.
+    std::optional<std::uint64_t> HoleFrom(std::uint64_t offset);
+    // The file's length as fstat gave it the first time this was asked, and the
+    // same ever after: the length that a pass over the file keeps to.
+    std::uint64_t FixedLength();
     // Writes all of bytes, or fails.
     void Write(std::span<const std::uint8_t> bytes);
     // Writes all of bytes at offset, or fails; the file's position stays.
     void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Moves the file's position count bytes on, writing nothing there.
+    void SkipAhead(std::uint64_t count);
+    // Makes the file length bytes long; bytes added read as zeros.
+    void Truncate(std::uint64_t length);
     void Sync();
     // Sets the permissions exactly, whatever the umask.
     void SetMode(mode_t mode);
@@ -50,12 +70,14 @@ class File {
     void LinkAs(const std::string& path);
     void Close();
     struct stat Status() const;
+    const std::string& Path() const { return path_; }
     // Name and value of each extended attribute.
     std::vector<std::pair<std::string, std::string>> Attributes() const;
 
   private:
     int fd_;
     std::string path_;
+    std::optional<std::uint64_t> fixedLength_;
 };
 
 } // namespace cart

@@ -20,14 +20,20 @@ OsFiles* installed = &realFiles;
 int OsFiles::Open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }
-ssize_t OsFiles::Read(int fd, void* buffer, size_t count) {
-    return ::read(fd, buffer, count);
+ssize_t OsFiles::ReadAt(int fd, void* buffer, size_t count, off_t offset) {
+    return ::pread(fd, buffer, count, offset);
 }
 ssize_t OsFiles::Write(int fd, const void* bytes, size_t count) {
     return ::write(fd, bytes, count);
 }
 ssize_t OsFiles::WriteAt(int fd, const void* bytes, size_t count, off_t offset) {
     return ::pwrite(fd, bytes, count, offset);
+}
+off_t OsFiles::Seek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
+int OsFiles::Truncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
 }
 int OsFiles::Close(int fd) {
     return ::close(fd);

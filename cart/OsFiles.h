@@ -1,9 +1,9 @@
 #pragma once
 
 // The OS's file calls that move a cart's bytes or what a file keeps: open,
-// read, write, pwrite, close, fstat, fsync, fchmod, fchown, the extended
-// attribute calls, linkat and rename go through the one installed OsFiles, so that tests
-// can make any single one of them fail. Looking a path up (stat, lstat,
+// pread, write, pwrite, lseek, ftruncate, close, fstat, fsync, fchmod, fchown,
+// the extended attribute calls, linkat and rename go through the one installed
+// OsFiles, so that tests can make any single one of them fail. Looking a path up (stat, lstat,
 // realpath, faccessat, readlink, a folder's listing), which decides how a save
 // goes before any of them, and the quiet removal of a temporary file do not.
 
@@ -17,9 +17,11 @@ class OsFiles {
   public:
     virtual ~OsFiles() = default;
     virtual int Open(const char* path, int flags, mode_t mode);
-    virtual ssize_t Read(int fd, void* buffer, size_t count);
+    virtual ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset);
     virtual ssize_t Write(int fd, const void* bytes, size_t count);
     virtual ssize_t WriteAt(int fd, const void* bytes, size_t count, off_t offset);
+    virtual off_t Seek(int fd, off_t offset, int whence);
+    virtual int Truncate(int fd, off_t length);
     virtual int Close(int fd);
     virtual int Status(int fd, struct stat* status);
     virtual int Sync(int fd);

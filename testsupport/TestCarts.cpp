@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cart::testing {
@@ -118,6 +120,40 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+void WriteSparseFile(const std::string& path, std::uint64_t length,
+                     const std::vector<Piece>& pieces) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool written = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    for (const Piece& piece : pieces) {
+        written = written && ::pwrite(fd, piece.bytes.data(), piece.bytes.size(),
+                                      static_cast<off_t>(piece.offset)) ==
+                                 static_cast<ssize_t>(piece.bytes.size());
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!written) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+Bytes SparseBytes(std::uint64_t length, const std::vector<Piece>& pieces) {
+    Bytes bytes(length);
+    for (const Piece& piece : pieces) {
+        std::copy(piece.bytes.begin(), piece.bytes.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(piece.offset));
+    }
+    return bytes;
+}
+
+std::uint64_t StoredBytes(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        throw std::runtime_error("cannot stat " + path);
+    }
+    return static_cast<std::uint64_t>(status.st_blocks) * 512;
 }
 
 std::size_t OpenFileCount() {

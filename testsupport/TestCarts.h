@@ -66,6 +66,18 @@ class TempDir {
 };
 
 void WriteFile(const std::string& path, const Bytes& bytes);
+// Bytes at an offset of a sparse file.
+struct Piece {
+    std::uint64_t offset;
+    Bytes bytes;
+};
+// A file of length bytes that holds the pieces, and holes wherever they are not.
+void WriteSparseFile(const std::string& path, std::uint64_t length,
+                     const std::vector<Piece>& pieces);
+// The same file's bytes, holes as zeros.
+Bytes SparseBytes(std::uint64_t length, const std::vector<Piece>& pieces);
+// What the file system holds of the file on disk (st_blocks), in bytes.
+std::uint64_t StoredBytes(const std::string& path);
 // How many files this process has open.
 std::size_t OpenFileCount();
 Bytes ReadFile(const std::string& path);

@@ -4,12 +4,14 @@
 # dialog, then make an action fail and carry on after the error box; check the
 # window's class against the desktop entry; then open a cart from the command line,
 # cancel a long load, and leave the info window and the program by the keyboard; and read the app id that the program gives a Wayland compositor.
-#   RomwickE2E.sh ROMWICK E2ECART DESKTOP_ENTRY
+#   RomwickE2E.sh ROMWICK E2ECART DESKTOP_ENTRY SLOW_DISK
+# SLOW_DISK is a library that, preloaded, makes reads of one file slow.
 # With ROMWICK_SCREENSHOT set, the main window after the load is saved there as a PNG.
 set -euo pipefail
 romwick=$(realpath "$1")
 e2e_cart=$2
 desktop_entry=$3
+slow_disk=$(realpath "$4")
 work=$(mktemp -d)
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
@@ -119,8 +121,11 @@ kill "$app"
 wait "$app" 2>/dev/null || true
 wait_for "the window to close" romwick_windows_are 0
 
-# Opened from the command line, with a path relative to the caller's folder.
-(cd "$work" && exec "$romwick" "source cart.gb") &
+# Opened from the command line, with a path relative to the caller's folder; on
+# a disk that reads large.gb slowly (a sanitized program lets it come first).
+(cd "$work" && LD_PRELOAD="$slow_disk" ROMWICK_SLOW_FILE="$work/large.gb" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+    exec "$romwick" "source cart.gb") &
 app=$!
 wait_for "the main window with the cart" romwick_windows_are 1
 main=$(visible_romwick_windows | head -1)
@@ -128,9 +133,9 @@ main=$(visible_romwick_windows | head -1)
 [ "$(read_edit 300 74)" = "$work/source cart.gb" ] || fail "the cart's path is not shown in full"
 
 # A long load shows its progress, keeps the window answering, and Cancel keeps
-# the cart that was loaded before.
-"$e2e_cart" make "$work/large.gb" 1048576
-truncate -s 4G "$work/large.gb"
+# the cart that was loaded before. A sparse cart would not do: its holes are
+# not read.
+"$e2e_cart" make "$work/large.gb" $((64 << 20))
 files_before=$(ls -a "$work")
 click 45 52
 answer_dialog Open "$work/large.gb"

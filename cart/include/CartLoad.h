@@ -2,6 +2,7 @@
 
 // A cart read in one pass, for callers without fields.
 
+#include "CartFiles.h"
 #include "CartImage.h"
 
 #include <string>
@@ -10,7 +11,9 @@ namespace cart {
 
 // The cart at path, read in one pass through one open file: the first block as
 // the image (zero-filled when the file is shorter), the sum of the bytes after
-// it and the length of the whole.
-CartState ReadCart(const std::string& path);
+// it and the length of the whole. Progress, where given, hears of the bytes
+// read so far, cancellable: CartCancelled from it ends the read. A file longer
+// than any cart, or one that gives more bytes than its length, is refused.
+CartState ReadCart(const std::string& path, const Progress& progress = {});
 
 } // namespace cart

@@ -53,11 +53,12 @@ class FaultyFiles : public OsFiles {
                    ? Refuse(EOPNOTSUPP)
                    : OsFiles::Open(path, flags, mode);
     }
-    ssize_t Read(int fd, void* buffer, size_t count) override {
-        if (Hit("read")) {
-            return fault_ == Fault::Short ? OsFiles::Read(fd, buffer, (count + 1) / 2) : Fail();
+    ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
+        if (Hit("pread")) {
+            return fault_ == Fault::Short ? OsFiles::ReadAt(fd, buffer, (count + 1) / 2, offset)
+                                          : Fail();
         }
-        return OsFiles::Read(fd, buffer, count);
+        return OsFiles::ReadAt(fd, buffer, count, offset);
     }
     ssize_t Write(int fd, const void* bytes, size_t count) override {
         if (Hit("write")) {
@@ -71,6 +72,12 @@ class FaultyFiles : public OsFiles {
                                           : Fail();
         }
         return OsFiles::WriteAt(fd, bytes, count, offset);
+    }
+    off_t Seek(int fd, off_t offset, int whence) override {
+        return Hit("lseek") ? Fail() : OsFiles::Seek(fd, offset, whence);
+    }
+    int Truncate(int fd, off_t length) override {
+        return Hit("ftruncate") ? Fail() : OsFiles::Truncate(fd, length);
     }
     int Close(int fd) override {
         // Linux frees the descriptor whatever close returns.
@@ -143,7 +150,7 @@ class FaultyFiles : public OsFiles {
 
 // Only reads and writes can be made short; a short answer elsewhere means nothing.
 bool CanBeShort(const std::string& call) {
-    return call == "read" || call == "write" || call == "pwrite";
+    return call == "pread" || call == "write" || call == "pwrite";
 }
 
 enum class Job {
@@ -157,6 +164,8 @@ enum class Job {
     SaveOverOtherCartByName,
     SaveOverMountPoint,
     SaveFromOtherCart,
+    SaveSparseCart,
+    SaveSparseCartInPlace,
 };
 
 // The carts in the test's folder: the load job goes from the previous cart to
@@ -214,6 +223,12 @@ const JobCase Jobs[] = {
     // Filename names another cart than the one loaded, so that the save mends
     // the checksum that it has written.
     {.job = Job::SaveFromOtherCart, .name = "SaveFromOtherCart", .destination = NewCart},
+    // A source with holes, which the new file keeps: skipped over, then its length set.
+    {.job = Job::SaveSparseCart, .name = "SaveSparseCart", .destination = NewCart},
+    {.job = Job::SaveSparseCartInPlace,
+     .name = "SaveSparseCartInPlace",
+     .destination = PreviousCart,
+     .writesInPlace = true},
 };
 
 // A file's bytes and what a save must keep of it.
@@ -283,6 +298,14 @@ void Prepare(Setup& setup, Job job) {
         testing::GiveToPlainUser(previous);
         ASSERT_EQ(::setxattr(previous.c_str(), "user.romwick", "kept", 4, 0), 0);
         ASSERT_EQ(std::system(("setfacl -m u:65534:rw -- '" + previous + "'").c_str()), 0);
+        break;
+    case Job::SaveSparseCartInPlace:
+        ASSERT_EQ(::link(previous.c_str(), setup.dir.Path("twin.gb").c_str()), 0);
+        [[fallthrough]];
+    case Job::SaveSparseCart:
+        testing::WriteSparseFile(
+            SourcePath(setup), 196608,
+            {{0, testing::MakeCart(40000, 2)}, {98304, testing::MakeCart(5000, 3)}});
         break;
     case Job::SaveOverLinkedCart:
         ASSERT_EQ(::link(previous.c_str(), setup.dir.Path("twin.gb").c_str()), 0);

@@ -1,5 +1,6 @@
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CartLoad.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,18 @@ TEST_F(ProgressTest, ALoadCountsUpToTheFileLength) {
     LoadValues(cart, fields, large, Recorder());
     ExpectCountedUpToTheLength(true);
     EXPECT_EQ(cart.FileLength, LargeLength);
+}
+
+TEST_F(ProgressTest, AReadCountsUpToTheFileLengthAndCanBeStopped) {
+    const std::string large = MakeLargeCart("large.gb");
+    EXPECT_EQ(ReadCart(large, Recorder()).FileLength, LargeLength);
+    ExpectCountedUpToTheLength(true);
+
+    calls.clear();
+    const std::size_t open = testing::OpenFileCount();
+    EXPECT_THROW(ReadCart(large, Recorder(LargeLength / 2)), CartCancelled);
+    EXPECT_LT(calls.back().done, LargeLength);
+    EXPECT_EQ(testing::OpenFileCount(), open);
 }
 
 TEST_F(ProgressTest, ACancelledLoadKeepsThePreviousCart) {

@@ -556,6 +556,89 @@ TEST(RomwickCliPatch, RefusesACartTheUserMayNotWrite) {
     EXPECT_EQ(FolderBytes(dir.Root()).size(), 1u);
 }
 
+// Files that no cart is, each told at once rather than read to its end: sparse
+// files of a terabyte and of the largest length there can be, and a link named
+// like a cart to /proc/self/pagemap, a regular file by its status that gives
+// gigabytes.
+struct NoCartCase {
+    const char* name;
+    std::uint64_t length; // of a sparse file; 0 for the link
+    std::string message;  // after the quoted path
+};
+
+void PrintTo(const NoCartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RomwickCliNoCart : public ::testing::TestWithParam<NoCartCase> {
+  protected:
+    void SetUp() override {
+        const NoCartCase& c = GetParam();
+        if (c.length == 0) {
+            fs::create_symlink("/proc/self/pagemap", dir.Path("a.gb"));
+            path = dir.Path("a.gb");
+            return;
+        }
+        // tmpfs takes a file of any length, where the test's folder may not.
+        std::string memory = "/dev/shm/romwick-XXXXXX";
+        if (::mkdtemp(memory.data()) != nullptr) {
+            memoryFolder = memory;
+        }
+        for (const std::string& folder : {dir.Root().string(), memoryFolder}) {
+            if (folder.empty()) {
+                continue;
+            }
+            WriteFile(folder + "/a.gb", {});
+            if (::truncate((folder + "/a.gb").c_str(), static_cast<off_t>(c.length)) == 0) {
+                path = folder + "/a.gb";
+                return;
+            }
+        }
+        GTEST_SKIP() << "neither the test's folder nor /dev/shm takes a file that long";
+    }
+    void TearDown() override {
+        if (!memoryFolder.empty()) {
+            fs::remove_all(memoryFolder);
+        }
+    }
+
+    TempDir dir;
+    std::string memoryFolder;
+    std::string path;
+};
+
+// A generous bound on runs that take milliseconds: a run killed by it fails.
+ProgramResult RunCliWithin20Seconds(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"timeout", "-s", "KILL", "20", std::getenv("ROMWICK_CLI")};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(command);
+}
+
+TEST_P(RomwickCliNoCart, IsToldAtOnceByCheckAndPatch) {
+    const std::string message = "'" + path + "' " + GetParam().message;
+    const ProgramResult checked = RunCliWithin20Seconds({"check", path});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.out, path + ": Could not be read: " + message +
+                               "\n1 cart: 0 start, 0 start with warnings, 0 will not start, 1 "
+                               "could not be read\n");
+    EXPECT_EQ(checked.err, "");
+
+    const ProgramResult patched = RunCliWithin20Seconds({"patch", "--title", "NEW", path});
+    EXPECT_EQ(patched.status, 1);
+    EXPECT_EQ(patched.err, "romwick-cli: " + path + ": " + message + "\n");
+    EXPECT_EQ(patched.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RomwickCliNoCart,
+    ::testing::Values(NoCartCase{"OneTerabyte", std::uint64_t{1} << 40,
+                                 "is 1099511627776 bytes, larger than any cart"},
+                      NoCartCase{"TheLargestFileThereCanBe", std::uint64_t{INT64_MAX},
+                                 "is 9223372036854775807 bytes, larger than any cart"},
+                      NoCartCase{"LinkToPagemap", 0,
+                                 "is not a regular cart file: it gives more bytes than its size"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(RomwickCliCommandLine, AWrongOneExitsWith2AndOneLineSayingWhy) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -617,25 +700,29 @@ TEST(RomwickCliCheck, AFullOutputIsAFailure) {
     EXPECT_EQ(ran.err, "romwick-cli: standard output: No space left on device\n");
 }
 
-// Two large sparse carts, read one after the other, make a run of a few seconds.
+// Many names of one 8 MB cart, read one after the other, make a run of a few
+// seconds: a sparse cart no longer does, its holes are not read.
 TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     const TempDir dir;
-    for (const char* name : {"a.gb", "b.gb"}) {
-        WriteFile(dir.Path(name), {});
-        fs::resize_file(dir.Path(name), std::uintmax_t{1536} << 20);
+    const std::string carts = dir.Path("carts");
+    fs::create_directory(carts);
+    WriteFile(carts + "/0.gb", cart::testing::MakeCart(8 << 20));
+    for (int i = 1; i < 2000; ++i) {
+        fs::create_hard_link(carts + "/0.gb", carts + "/" + std::to_string(i) + ".gb");
     }
-    const std::string command = std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " +
-                                dir.Path("a.gb") + " " + dir.Path("b.gb");
+    const std::string command =
+        std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " + carts;
     const ProgramResult terminal = RunProgram({"script", "-qec", command, "/dev/null"});
     EXPECT_EQ(terminal.status, 1);
-    EXPECT_NE(terminal.out.find("\r\033[KChecked "), std::string::npos) << terminal.out;
-    EXPECT_NE(terminal.out.find(" of 2 carts"), std::string::npos);
+    EXPECT_NE(terminal.out.find("\r\033[KChecked "), std::string::npos)
+        << terminal.out.substr(0, 200);
+    EXPECT_NE(terminal.out.find(" of 2000 carts"), std::string::npos);
     // Cleared at the end: no count is left standing.
     const std::size_t last = terminal.out.rfind("Checked ");
     EXPECT_NE(terminal.out.find("\r\033[K", last), std::string::npos);
-    EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind("2 carts: ")), std::string::npos);
+    EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind("2000 carts: ")), std::string::npos);
 
-    const ProgramResult file = RunCli({"check", "--jobs", "1", dir.Path("a.gb"), dir.Path("b.gb")});
+    const ProgramResult file = RunCli({"check", "--jobs", "1", carts});
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out.find("Checked "), std::string::npos);
