@@ -133,7 +133,8 @@ cart::CartReport CheckedReport(const cart::CartState& state) {
         Check(report.verdict == cart::Verdict::WillNotStart);
         Check(report.findings.at(0).text.rfind("File: ", 0) == 0);
     } else {
-        Check(report.findings.size() == 10);
+        // The ten on the fields, and those of the checks that found something.
+        Check(report.findings.size() >= 10);
     }
     for (const cart::Finding& finding : report.findings) {
         Check(!finding.text.empty() && finding.text.size() <= 90);
