@@ -170,8 +170,8 @@ std::string NewLicenseeText(std::span<const std::uint8_t> code) {
                                        [](std::uint8_t byte) { return byte > ' ' && byte < 0x7F; });
     if (!printable) {
         std::string text = "unknown (";
-        for (const std::uint8_t byte : code) {
-            text += (&byte == code.data() ? "" : " ") + HexText(byte, 2);
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            text += (i == 0 ? "" : " ") + HexText(code[i], 2);
         }
         return text + ")";
     }
