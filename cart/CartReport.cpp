@@ -34,7 +34,7 @@ CartReport CheckCart(const CartState& cart) {
     // first, then what tools and the other consoles meet, then what the header
     // says; a finding on a title that runs into the codes after it belongs after
     // the checksum.
-    const std::pair<std::size_t, std::optional<Finding>> all[] = {
+    std::pair<std::size_t, std::optional<Finding>> all[] = {
         {LogoOffset + LogoLength, LogoFinding(image)},
         {ComplementOffset + 1, ComplementFinding(image)},
         {HeaderEnd, CheckSumFinding(cart)},
@@ -52,9 +52,9 @@ CartReport CheckCart(const CartState& cart) {
     if (cart.FileLength < HeaderEnd) {
         findings.push_back(LengthFinding(cart.FileLength));
     }
-    for (const auto& [end, finding] : all) {
+    for (auto& [end, finding] : all) {
         if (finding && end <= cart.FileLength) {
-            findings.push_back(*finding);
+            findings.push_back(std::move(*finding));
         }
     }
     const auto any = [&findings](Severity severity) {

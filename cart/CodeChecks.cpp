@@ -26,21 +26,25 @@ bool NewLicenseeSet(std::span<const std::uint8_t> code) {
     return !all('0') && !all(0);
 }
 
-// A size past what the mapper reaches; MBC3's codes also stand for MBC30,
-// which reaches further. limitText says how far, if the mapper's limit is not
-// all that it depends on.
-std::optional<Finding> PastReach(HeaderField field, const std::string& start,
-                                 const MapperRow& mapper, std::uint64_t bytes, std::uint64_t limit,
-                                 std::uint64_t mbc30Limit, const std::string& limitText) {
+// Where a size stands against what the mapper reaches; MBC3's codes also stand
+// for MBC30, which reaches further. A limit of 0 is none.
+enum class Reach { Within, ByMBC30, Past };
+Reach ReachOf(std::uint64_t bytes, std::uint64_t limit, std::uint64_t mbc30Limit) {
     if (limit == 0 || bytes <= limit) {
-        return std::nullopt;
+        return Reach::Within;
     }
-    if (mbc30Limit != 0 && bytes <= mbc30Limit) {
-        return Finding{Severity::Note, start + "needs an MBC30, as on one official cart.", field};
+    return mbc30Limit != 0 && bytes <= mbc30Limit ? Reach::ByMBC30 : Reach::Past;
+}
+
+// A size that the mapper does not reach, limitText telling how far it does.
+Finding PastReach(Reach reach, HeaderField field, const std::string& start, const MapperRow& mapper,
+                  std::uint64_t mbc30Limit, const std::string& limitText) {
+    if (reach == Reach::ByMBC30) {
+        return {Severity::Note, start + "needs an MBC30, as on one official cart.", field};
     }
     const std::string reaches = mbc30Limit != 0 ? AmountText(mbc30Limit) + ", as MBC30" : limitText;
-    return Finding{Severity::Warning, start + MapperText(mapper.code) + " reaches " + reaches + ".",
-                   field};
+    return {Severity::Warning, start + MapperText(mapper.code) + " reaches " + reaches + ".",
+            field};
 }
 
 } // namespace
@@ -66,8 +70,12 @@ std::optional<Finding> ROMReachFinding(const Image& image) {
         return std::nullopt;
     }
     const MapperReach& reach = mapper->reach;
-    return PastReach(HeaderField::ROMSize, "ROM size: " + ROMSizeText(code) + ": ", *mapper,
-                     size->Bytes(), reach.rom, reach.mbc30ROM, AmountText(reach.rom));
+    const Reach where = ReachOf(size->Bytes(), reach.rom, reach.mbc30ROM);
+    if (where == Reach::Within) {
+        return std::nullopt;
+    }
+    return PastReach(where, HeaderField::ROMSize, "ROM size: " + ROMSizeText(code) + ": ", *mapper,
+                     reach.mbc30ROM, AmountText(reach.rom));
 }
 
 std::optional<Finding> RAMFitFinding(const Image& image) {
@@ -76,20 +84,22 @@ std::optional<Finding> RAMFitFinding(const Image& image) {
     if (!mapper) {
         return std::nullopt;
     }
-    const std::string start = "RAM size: " + RAMSizeText(code);
+    // Made only for a finding: most carts get none.
+    const auto start = [code] { return "RAM size: " + RAMSizeText(code); };
     if (mapper->ramCode == RAMCode::None && code != 0) {
         // MBC2 and MBC7 have memory of their own, which the code does not size.
         const std::string why =
             mapper->Has(HasRAM) ? ": " + MapperText(mapper->code) + " wants " + RAMSizeText(0) + "."
                                 : ", but " + MapperText(mapper->code) + " has no RAM.";
         return Finding{Severity::Warning,
-                       start + why,
+                       start() + why,
                        HeaderField::RAMSize,
                        Console::Any,
                        {SetFieldMend(HeaderField::RAMSize, 0, RAMSizeText(0))}};
     }
     if (mapper->ramCode == RAMCode::Sized && code == 0) {
-        return Finding{Severity::Warning, start + ", but " + MapperText(mapper->code) + " has RAM.",
+        return Finding{Severity::Warning,
+                       start() + ", but " + MapperText(mapper->code) + " has RAM.",
                        HeaderField::RAMSize};
     }
     const RAMSizeRow* size = FindRAMSize(code);
@@ -98,13 +108,16 @@ std::optional<Finding> RAMFitFinding(const Image& image) {
     }
     const MapperReach& reach = mapper->reach;
     const ROMSizeRow* rom = FindROMSize(FieldByte(image, HeaderField::ROMSize));
-    if (reach.largeROM != 0 && rom && rom->Bytes() >= reach.largeROM) {
-        return PastReach(
-            HeaderField::RAMSize, start + ": ", *mapper, size->Bytes(), reach.ramBesideLargeROM, 0,
-            AmountText(reach.ramBesideLargeROM) + " with " + std::string(rom->size) + " ROM");
+    const bool largeROM = reach.largeROM != 0 && rom && rom->Bytes() >= reach.largeROM;
+    const std::uint64_t limit = largeROM ? reach.ramBesideLargeROM : reach.ram;
+    const std::uint64_t mbc30Limit = largeROM ? 0 : reach.mbc30RAM;
+    const Reach where = ReachOf(size->Bytes(), limit, mbc30Limit);
+    if (where == Reach::Within) {
+        return std::nullopt;
     }
-    return PastReach(HeaderField::RAMSize, start + ": ", *mapper, size->Bytes(), reach.ram,
-                     reach.mbc30RAM, AmountText(reach.ram));
+    const std::string beside = largeROM ? " with " + std::string(rom->size) + " ROM" : "";
+    return PastReach(where, HeaderField::RAMSize, start() + ": ", *mapper, mbc30Limit,
+                     AmountText(limit) + beside);
 }
 
 } // namespace cart
