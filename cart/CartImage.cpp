@@ -1,5 +1,6 @@
 // The image's header fields, a row each of name, offset and length, the one
-// write that every header byte goes through, and where the title ends.
+// read and the one write that every header field goes through, and where the
+// title ends.
 
 #include "CartImage.h"
 
@@ -24,7 +25,14 @@ constexpr HeaderFieldRow HeaderFields[] = {
     {HeaderField::ManufacturerCode, "manufacturer code", ManufacturerCodeOffset,
      ManufacturerCodeLength},
     {HeaderField::CartType, "cart type", CartTypeOffset, 1},
+    {HeaderField::NewLicensee, "new licensee", NewLicenseeOffset, NewLicenseeLength},
     {HeaderField::SGBType, "SGB type", SGBTypeOffset, 1},
+    {HeaderField::Mapper, "mapper", MapperOffset, 1},
+    {HeaderField::ROMSize, "ROM size", ROMSizeOffset, 1},
+    {HeaderField::RAMSize, "RAM size", RAMSizeOffset, 1},
+    {HeaderField::Destination, "destination", DestinationOffset, 1},
+    {HeaderField::OldLicensee, "old licensee", OldLicenseeOffset, 1},
+    {HeaderField::Version, "version", VersionOffset, 1},
     {HeaderField::Complement, "header complement", ComplementOffset, 1},
     {HeaderField::CheckSum, "global checksum", CheckSumOffset, CheckSumLength},
 };
@@ -77,13 +85,32 @@ void StoreTitle(Image& image, const TitleBytes& title) {
 }
 
 std::uint16_t StoredCheckSum(const Image& image) {
-    return static_cast<std::uint16_t>(image[CheckSumOffset] << 8 | image[CheckSumOffset + 1]);
+    const std::span<const std::uint8_t> bytes = FieldBytes(image, HeaderField::CheckSum);
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
 void StoreCheckSum(Image& image, std::uint16_t checkSum) {
     const std::uint8_t bytes[CheckSumLength] = {static_cast<std::uint8_t>(checkSum >> 8),
                                                 static_cast<std::uint8_t>(checkSum & 0xFF)};
     StoreField(image, HeaderField::CheckSum, bytes);
+}
+
+std::string_view FieldName(HeaderField field) {
+    return RowOf(field).name;
+}
+
+std::span<const std::uint8_t> FieldBytes(const Image& image, HeaderField field) {
+    const HeaderFieldRow& row = RowOf(field);
+    return std::span(image).subspan(row.offset, row.length);
+}
+
+std::uint8_t FieldByte(const Image& image, HeaderField field) {
+    const std::span<const std::uint8_t> bytes = FieldBytes(image, field);
+    if (bytes.size() != 1) {
+        throw std::logic_error("the " + std::string(RowOf(field).name) + " holds " +
+                               std::to_string(bytes.size()) + " bytes, not one");
+    }
+    return bytes[0];
 }
 
 void StoreField(Image& image, HeaderField field, std::span<const std::uint8_t> bytes) {

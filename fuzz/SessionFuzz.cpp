@@ -139,8 +139,9 @@ cart::CartReport CheckedReport(const cart::CartState& state) {
         Check(report.verdict == cart::Verdict::WillNotStart);
         Check(report.findings.at(0).text.rfind("File: ", 0) == 0);
     } else {
-        const bool titleTold = IsTitleFinding(report.findings.back().text);
-        Check(report.findings.size() == (titleTold ? 11 : 10));
+        // The ten on the fields, those of the checks that found something, and
+        // the title's where it ran into the manufacturer code.
+        Check(report.findings.size() >= 10);
     }
     for (const cart::Finding& finding : report.findings) {
         Check(!finding.text.empty() && finding.text.size() <= 90);

@@ -28,6 +28,12 @@ Bytes MakeCart(std::size_t size, std::uint32_t seed) {
     if (size >= HeaderEnd) {
         cart[CartTypeOffset] = 0x80;
         cart[SGBTypeOffset] = 3;
+        // No new licensee, and a mapper with RAM that reaches any RAM and ROM
+        // size a code below gives: nothing else for the checks to tell of.
+        cart[NewLicenseeOffset] = '0';
+        cart[NewLicenseeOffset + 1] = '0';
+        cart[MapperOffset] = 0x1B;
+        cart[RAMSizeOffset] = 2;
         cart[ComplementOffset] = static_cast<std::uint8_t>(ConsoleComplement(cart) + 1);
         cart[CheckSumOffset] = static_cast<std::uint8_t>(~cart[CheckSumOffset]);
     }

@@ -30,8 +30,9 @@ class FakeFields : public CartFields {
                                         {Field::CheckSum, "?"},     {Field::Complement, "?"}};
 };
 
-// Pseudo-random bytes with a readable title, cart type 0x80, SGB type 3 and
-// deliberately wrong stored check values.
+// Pseudo-random bytes with a readable title, cart type 0x80, SGB type 3, no new
+// licensee, mapper MBC5+RAM+BATTERY with 8 KiB of RAM, and deliberately wrong
+// stored check values.
 Bytes MakeCart(std::size_t size, std::uint32_t seed = 1);
 
 // MakeCart with what the console checks at start set right (the boot logo, the

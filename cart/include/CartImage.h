@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace cart {
 
@@ -29,6 +30,9 @@ inline constexpr std::size_t ManufacturerCodeOffset = 0x13F;
 inline constexpr std::size_t ManufacturerCodeLength = 4;
 inline constexpr std::size_t ShortTitleLength = ManufacturerCodeOffset - TitleOffset;
 inline constexpr std::size_t CartTypeOffset = 0x143;
+// Two letters that name the publisher, read only where the old licensee is $33.
+inline constexpr std::size_t NewLicenseeOffset = 0x144;
+inline constexpr std::size_t NewLicenseeLength = 2;
 inline constexpr std::size_t SGBTypeOffset = 0x146;
 // The cart's hardware: ROM only, or which bank controller with what beside it.
 inline constexpr std::size_t MapperOffset = 0x147;
@@ -51,10 +55,32 @@ inline constexpr std::size_t HeaderEnd = CheckSumOffset + CheckSumLength;
 using TitleBytes = std::array<std::uint8_t, TitleLength>;
 using ManufacturerCodeBytes = std::array<std::uint8_t, ManufacturerCodeLength>;
 
-// The header fields that Romwick writes, each a row of name, offset and length
-// in CartImage.cpp: every write of a header byte goes through StoreField, and
-// a field written anew is a row more.
-enum class HeaderField { Logo, Title, ManufacturerCode, CartType, SGBType, Complement, CheckSum };
+// The header's fields, each a row of name, offset and length in CartImage.cpp:
+// every read of a header field goes through FieldBytes, every write through
+// StoreField, and a field named anew is a row more.
+enum class HeaderField {
+    Logo,
+    Title,
+    ManufacturerCode,
+    CartType,
+    NewLicensee,
+    SGBType,
+    Mapper,
+    ROMSize,
+    RAMSize,
+    Destination,
+    OldLicensee,
+    Version,
+    Complement,
+    CheckSum,
+};
+
+// "RAM size", "boot logo": the field's name in the middle of a sentence.
+std::string_view FieldName(HeaderField field);
+// The field's bytes in the image.
+std::span<const std::uint8_t> FieldBytes(const Image& image, HeaderField field);
+// The same for a field of one byte.
+std::uint8_t FieldByte(const Image& image, HeaderField field);
 
 // Writes bytes, exactly as many as the field holds, into the field.
 void StoreField(Image& image, HeaderField field, std::span<const std::uint8_t> bytes);

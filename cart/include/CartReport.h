@@ -1,9 +1,12 @@
 #pragma once
 
-// The report on whether the console starts a cart, and why.
+// The report on whether the console starts a cart, and why: a finding a check,
+// each with the field it concerns and the mends it offers.
 
 #include "CartImage.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,16 +21,50 @@ std::string VerdictText(Verdict verdict);
 // Stops: the console does not start the cart. Warning: it starts, but something
 // else is off. Note: for reading, or a check that holds.
 enum class Severity { Stops, Warning, Note };
+
+// The console that a finding is about, where only one acts on what it tells:
+// GameBoy for the original and the others that compare the whole boot logo.
+enum class Console { Any, GameBoy, ColorGameBoy, SuperGameBoy };
+
+// A change to the cart that answers a finding.
+enum class MendKind {
+    WriteLogo,        // the console's boot logo
+    StoreCheckValues, // the computed complement, then the computed checksum
+    StoreFields,      // the values
+    PadFile,          // the file padded to padTo bytes, then the values; the save's work
+};
+struct FieldValue {
+    HeaderField field;
+    std::vector<std::uint8_t> bytes; // as many as the field holds
+    bool operator==(const FieldValue&) const = default;
+};
+struct Mend {
+    MendKind kind;
+    std::string text; // what it does: "Set the RAM size to none ($00)"
+    std::vector<FieldValue> values{};
+    std::uint64_t padTo = 0;
+    bool operator==(const Mend&) const = default;
+};
+
 struct Finding {
     Severity severity;
     std::string text; // one line, plain words, values in decimal and hex
+    // The field it concerns; none for the file's length.
+    std::optional<HeaderField> field{};
+    Console console = Console::Any;
+    // None, one sound mend, or two for the user to pick from.
+    std::vector<Mend> mends{};
+    bool operator==(const Finding&) const = default;
 };
+
 struct CartReport {
     Verdict verdict;
-    // Boot logo, header complement, global checksum, SGB, ROM size, then the cart
-    // type, mapper, RAM size, destination and version, and last the title where
-    // it has been written over the manufacturer code that the cart was loaded
-    // with; none while no cart is loaded.
+    // Boot logo, header complement, global checksum, SGB, the new licensee where
+    // the console skips it, ROM size, the ROM and RAM that the mapper reaches,
+    // then the cart type, mapper, RAM size, destination and version; none while
+    // no cart is loaded. Those after the checksum that tell of nothing amiss
+    // (the licensee, the mapper's reach) are left out. Last, the title where it
+    // has been written over the manufacturer code that the cart was loaded with.
     // A file shorter than the header gets its length first, and only the findings
     // whose bytes it has.
     std::vector<Finding> findings;

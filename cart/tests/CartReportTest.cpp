@@ -148,25 +148,25 @@ INSTANTIATE_TEST_SUITE_P(
                    .size = 32768,
                    .severity = Note,
                    .verdict = Starts,
-                   .finding = "Header complement: right, 122 ($7A)."},
+                   .finding = "Header complement: right, 55 ($37)."},
         ReportCase{.name = "ComplementWrong",
                    .size = 32768,
                    .changes = {{ComplementOffset, 12}},
                    .severity = Stops,
                    .verdict = NoStart,
-                   .finding = "Header complement: stored 12 ($0C), computed 122 ($7A): the console "
+                   .finding = "Header complement: stored 12 ($0C), computed 55 ($37): the console "
                               "stops at start."},
         ReportCase{.name = "CheckSumRight",
                    .size = 1 << 20,
                    .severity = Note,
                    .verdict = Starts,
-                   .finding = "Global checksum: right, 15911 ($3E27)."},
+                   .finding = "Global checksum: right, 15655 ($3D27)."},
         ReportCase{.name = "CheckSumWrong",
                    .size = 1 << 20,
                    .changes = {{CheckSumOffset, 0xFF}},
                    .severity = Warning,
                    .verdict = Warns,
-                   .finding = "Global checksum: stored 65319 ($FF27), computed 15911 ($3E27): "
+                   .finding = "Global checksum: stored 65319 ($FF27), computed 15655 ($3D27): "
                               "emulators may warn."},
         ReportCase{
             .name = "SGBWithItsLicensee",
@@ -266,12 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
                    .size = 32768,
                    .changes = {{MapperOffset, 0x42}},
                    .storeConsoleValues = true,
-                   .severity = Note,
-                   .verdict = Starts,
+                   .severity = Warning,
+                   .verdict = Warns,
                    .finding = "Mapper: unknown ($42): emulators may not run it."},
         ReportCase{.name = "NoRAM",
                    .size = 32768,
-                   .changes = {{RAMSizeOffset, 0}},
+                   .changes = {{RAMSizeOffset, 0}, {MapperOffset, 0x19}},
                    .storeConsoleValues = true,
                    .severity = Note,
                    .verdict = Starts,
@@ -282,13 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
                    .storeConsoleValues = true,
                    .severity = Note,
                    .verdict = Starts,
-                   .finding = "RAM size: 64 KB, code 5 ($05)."},
+                   .finding = "RAM size: 64 KiB, code 5 ($05)."},
         ReportCase{.name = "UnknownRAMSize",
                    .size = 32768,
                    .changes = {{RAMSizeOffset, 6}},
                    .storeConsoleValues = true,
-                   .severity = Note,
-                   .verdict = Starts,
+                   .severity = Warning,
+                   .verdict = Warns,
                    .finding = "RAM size: unknown code 6 ($06)."},
         ReportCase{.name = "Japan",
                    .size = 32768,
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .storeConsoleValues = true,
                    .severity = Note,
                    .verdict = Starts,
-                   .finding = "Destination: Japan, 0 ($00)."},
+                   .finding = "Destination: Japan (and possibly overseas), 0 ($00)."},
         ReportCase{.name = "UnknownDestination",
                    .size = 32768,
                    .changes = {{DestinationOffset, 2}},
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckCart, ReadsAsAWholeReportInItsOrder) {
     Bytes bytes = testing::MakeStartingCart(32768);
-    bytes[MapperOffset] = 0x01;
+    bytes[MapperOffset] = 0x03;
     bytes[RAMSizeOffset] = 3;
     bytes[DestinationOffset] = 1;
     bytes[VersionOffset] = 2;
@@ -329,14 +329,14 @@ TEST(CheckCart, ReadsAsAWholeReportInItsOrder) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "Boot logo: right.",
-                         "Header complement: right, 145 ($91).",
-                         "Global checksum: right, 50696 ($C608).",
+                         "Header complement: right, 76 ($4C).",
+                         "Global checksum: right, 50440 ($C508).",
                          "SGB: type 3 ($03), old licensee 51 ($33): Super Game Boy functions on.",
                          "ROM size: 32768 ($8000) bytes, as code 0 ($00) says.",
                          "Cart type: 128 ($80): Color functions, runs on both consoles.",
-                         "Mapper: MBC1 ($01).",
-                         "RAM size: 32 KB, code 3 ($03).",
-                         "Destination: elsewhere, 1 ($01).",
+                         "Mapper: MBC1+RAM+BATTERY ($03).",
+                         "RAM size: 32 KiB, code 3 ($03).",
+                         "Destination: Overseas only, 1 ($01).",
                          "Version: 2 ($02).",
                      }));
     EXPECT_EQ(VerdictText(report.verdict), "Starts on the console");

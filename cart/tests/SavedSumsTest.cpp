@@ -267,7 +267,7 @@ const ShortCase ShortSources[] = {
     {"TheWholeHeader",
      HeaderEnd,
      {"Starts on the console, with warnings", "Boot logo: right.",
-      "Header complement: right, 80 ($50).", "Global checksum: right, 39666 ($9AF2)."}},
+      "Header complement: right, 33 ($21).", "Global checksum: right, 39154 ($98F2)."}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShortSource,
