@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
 
+#include "IoErrorText.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -8,7 +10,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstring>
 
 namespace shell {
 namespace {
@@ -56,7 +57,8 @@ QString ErrorBoxText(const QString& message) {
 }
 
 QString ErrorCodeText(int errorCode) {
-    return errorCode == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errorCode));
+    // The command line gives the same words, from the core.
+    return QString::fromLocal8Bit(cart::ErrorCodeWords(errorCode));
 }
 
 void ShowErrorBox(const QString& message, int errorCode) {
