@@ -1,21 +1,20 @@
 // The real romwick-cli, run as a user runs it, on carts made here; what it must
 // write is worked out from the console's own rules (TestCarts.h), not by the core.
 
+#include "CliRun.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -27,94 +26,13 @@ using cart::testing::Bytes;
 using cart::testing::ReadFile;
 using cart::testing::TempDir;
 using cart::testing::WriteFile;
-
-constexpr uid_t Nobody = 65534;
-
-struct ProgramResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-struct RunWay {
-    // As the plain user nobody, when the tests run as root, for permissions to count.
-    bool asPlainUser = false;
-    // Standard output to this file instead of being caught.
-    std::string outFile;
-};
-
-std::string TextOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-const RunWay AsPlainUser{true, ""};
-RunWay ToFile(const std::string& path) {
-    return {false, path};
-}
-
-ProgramResult RunProgram(const std::vector<std::string>& argv, const RunWay& way = {}) {
-    const TempDir caught;
-    const std::string outPath = way.outFile.empty() ? caught.Path("out") : way.outFile;
-    const std::string errPath = caught.Path("err");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
-            ::_exit(127);
-        }
-        if (way.asPlainUser && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-            ::_exit(127);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ProgramResult result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = way.outFile.empty() ? TextOf(outPath) : "";
-    result.err = TextOf(errPath);
-    return result;
-}
-
-// The program where the plain user can run it: the build may lie in a folder
-// closed to other users (a clone in a private folder), a copy in a temporary
-// folder does not.
-const std::string& CliForPlainUser() {
-    static const TempDir dir;
-    static const std::string path = [] {
-        const std::string copy = dir.Path("romwick-cli");
-        std::filesystem::copy_file(std::getenv("ROMWICK_CLI"), copy);
-        std::filesystem::permissions(
-            copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                      std::filesystem::perms::others_exec);
-        return copy;
-    }();
-    return path;
-}
-
-ProgramResult RunCli(std::vector<std::string> args, const RunWay& way = {}) {
-    args.insert(args.begin(), way.asPlainUser ? CliForPlainUser() : std::getenv("ROMWICK_CLI"));
-    return RunProgram(args, way);
-}
+using cli::testing::AsPlainUser;
+using cli::testing::Lines;
+using cli::testing::ProgramResult;
+using cli::testing::RunCli;
+using cli::testing::RunProgram;
+using cli::testing::TextOf;
+using cli::testing::ToFile;
 
 std::string Hex(unsigned value, int digits) {
     std::ostringstream text;
