@@ -86,8 +86,11 @@ nlohmann::json PathJson(const std::string& path, nlohmann::json object) {
 // One line. JSON escapes the C0 controls; DEL and C1 too, so that no text makes
 // a terminal do anything, though JSON lets them stand as they are.
 std::string JsonLine(const nlohmann::json& object) {
-    const std::string dumped =
-        object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string dumped = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (dumped.find('\x7F') == std::string::npos && dumped.find('\xC2') == std::string::npos) {
+        dumped.push_back('\n');
+        return dumped;
+    }
     std::string line;
     line.reserve(dumped.size() + 1);
     for (std::size_t at = 0; at < dumped.size(); ++at) {
