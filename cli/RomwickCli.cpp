@@ -154,7 +154,7 @@ int RunCommandLine(int argc, char* argv[]) {
         const std::string why =
             unknown
                 ? QuotedText(*unknown) + " is not a command; the commands are " + CommandNames(app)
-                : ShownText(error.what());
+                : ShownMessage(error.what(), std::vector<std::string>(argv + 1, argv + argc));
         std::cerr << ProgramName << name << ": " << why << " (try '" << ProgramName << name
                   << " --help')\n";
         return 2;

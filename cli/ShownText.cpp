@@ -144,16 +144,18 @@ std::string QuotedText(std::string_view text) {
     return IsPlain(text) ? "'" + std::string(text) + "'" : ShownText(text);
 }
 
-std::string ShownMessage(std::string message, std::initializer_list<std::string_view> quoted) {
-    if (IsPlain(message)) {
-        return message;
-    }
-    for (const std::string_view text : quoted) {
-        const std::string asQuoted = "'" + std::string(text) + "'";
-        const std::string shown = QuotedText(text);
-        for (std::size_t at = message.find(asQuoted); at != std::string::npos;
-             at = message.find(asQuoted, at + shown.size())) {
-            message.replace(at, asQuoted.size(), shown);
+std::string ShownMessage(std::string message, const std::vector<std::string>& texts) {
+    const auto replace = [&message](const std::string& from, const std::string& to) {
+        for (std::size_t at = message.find(from); at != std::string::npos;
+             at = message.find(from, at + to.size())) {
+            message.replace(at, from.size(), to);
+        }
+    };
+    for (const std::string& text : texts) {
+        // A plain text stays as it stands, in quotes or not.
+        if (!IsPlain(text)) {
+            replace("'" + text + "'", ShownText(text));
+            replace(text, ShownText(text));
         }
     }
     return IsPlain(message) ? message : ShownText(message);

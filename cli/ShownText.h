@@ -3,9 +3,9 @@
 // Texts from a cart or a file name as romwick-cli's lines show them: control
 // characters and bytes that are not UTF-8 quoted the way a shell reads them back.
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -24,9 +24,11 @@ std::string ShownText(std::string_view text);
 // ShownText's form, which stands in quotes already.
 std::string QuotedText(std::string_view text);
 
-// A message that may quote the texts given as 'TEXT' (the core's messages do),
-// with each of them shown as QuotedText shows it; a message that still holds a
-// control character or a byte that is not UTF-8 is shown whole by ShownText.
-std::string ShownMessage(std::string message, std::initializer_list<std::string_view> quoted);
+// A message that may hold the texts given, as 'TEXT' (the core's messages
+// quote them so) or bare (the command line parser's do not): each that
+// ShownText would quote is shown as QuotedText shows it, or bare as ShownText
+// does; a message that still holds a control character or a byte that is not
+// UTF-8 is shown whole by ShownText.
+std::string ShownMessage(std::string message, const std::vector<std::string>& texts);
 
 } // namespace cli

@@ -265,10 +265,26 @@ TEST(RomwickCliCommandLine, AnUnknownCommandNamesItselfAndTheCommands) {
                                "' is not a command; the commands are check and patch (try "
                                "'romwick-cli --help')\n");
     }
-    const ProgramResult odd = RunCli({"\x1B[2J"});
-    EXPECT_EQ(odd.status, 2);
-    EXPECT_EQ(odd.err, "romwick-cli: $'\\033''[2J' is not a command; the commands are check and "
-                       "patch (try 'romwick-cli --help')\n");
+}
+
+TEST(RomwickCliCommandLine, AWrongWordIsQuotedInTheLineThatSaysWhy) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"\x1B[2J"},
+         "romwick-cli: $'\\033''[2J' is not a command; the commands are check and "
+         "patch (try 'romwick-cli --help')"},
+        {{"patch", "a.gb", "\x1B[2J"},
+         "romwick-cli patch: The following argument was not expected: $'\\033''[2J' (try "
+         "'romwick-cli patch --help')"},
+        {{"check", "--jobs", "\x9B", "a.gb"},
+         "romwick-cli check: --jobs: Value $'\\233' not in range 1 to 1024 (try 'romwick-cli "
+         "check --help')"},
+    };
+    for (const auto& [args, line] : cases) {
+        SCOPED_TRACE(line);
+        const ProgramResult ran = RunCli(args);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.err, line + "\n");
+    }
 }
 
 // A file system too small for the cart, mounted for the test alone.
