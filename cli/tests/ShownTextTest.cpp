@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <set>
 
 namespace {
@@ -94,10 +93,24 @@ void ExpectHarmless(const std::string& text) {
     }
 }
 
-// The terminal's text without the progress line, which a slow run may draw.
+// The terminal's text without the progress line, which a slow run may draw:
+// each "\r\033[K" that clears it, and the count after it.
 std::string WithoutProgress(const std::string& text) {
-    static const std::regex progress("\r\033\\[K(Checked [0-9]+ of [0-9]+ carts)?");
-    return std::regex_replace(text, progress, "");
+    const std::string clear = "\r\033[K";
+    const std::string count = "Checked ";
+    const std::string end = " carts";
+    std::string kept;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, clear.size(), clear) != 0) {
+            kept += text[at++];
+            continue;
+        }
+        at += clear.size();
+        if (text.compare(at, count.size(), count) == 0 && text.find(end, at) != std::string::npos) {
+            at = text.find(end, at) + end.size();
+        }
+    }
+    return kept;
 }
 
 // The text a quoted form stands for: plain text stands for itself.
