@@ -2,6 +2,8 @@
 
 #include "ErrorBox.h"
 
+#include "IoErrorText.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -10,7 +12,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstring>
 
 namespace shell {
 namespace {
@@ -58,7 +59,8 @@ QString ErrorBoxText(const QString& message) {
 }
 
 QString ErrorCodeText(int errorCode) {
-    return errorCode == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errorCode));
+    // The command line gives the same words, from the core.
+    return QString::fromLocal8Bit(cart::ErrorCodeWords(errorCode));
 }
 
 void ShowErrorBox(const QString& message, int errorCode) {

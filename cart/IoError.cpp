@@ -36,7 +36,7 @@ std::string IoErrorText(int code, const std::string& path) {
     case EROFS:
         return "File access denied";
     default:
-        return "I/O error " + std::to_string(code);
+        return CodeOnlyText(code);
     }
 }
 

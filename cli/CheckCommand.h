@@ -18,7 +18,8 @@ struct CheckOptions {
 };
 
 // Checks every cart that the paths name, writes each one's report to out in
-// the order found, then (as text) a summary; gives the exit status.
+// the order found, then (as text) a summary; gives the exit status. Raises
+// OutputError, with the jobs stopped, where out fails.
 int RunCheck(const CheckOptions& options, std::ostream& out);
 
 } // namespace cli

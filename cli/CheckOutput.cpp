@@ -6,6 +6,9 @@
 #include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckValues.h"
+#include "FailureText.h"
+#include "OutputWrite.h"
+#include "ShownText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,10 +42,10 @@ std::string SeverityText(cart::Severity severity) {
 }
 
 std::string ReportText(const std::string& path, const cart::CartReport& report, bool verbose) {
-    std::string text = path + ": " + cart::VerdictText(report.verdict) + "\n";
+    std::string text = ShownText(path) + ": " + cart::VerdictText(report.verdict) + "\n";
     for (const cart::Finding& finding : report.findings) {
         if (verbose || finding.severity != cart::Severity::Note) {
-            text += "  " + SeverityText(finding.severity) + ": " + finding.text + "\n";
+            text += "  " + SeverityText(finding.severity) + ": " + ShownText(finding.text) + "\n";
         }
     }
     return text;
@@ -69,9 +72,42 @@ nlohmann::json HeaderJson(const cart::CartState& cart) {
     };
 }
 
-// One line; a name or text that is not UTF-8 gets U+FFFD in place of its bad bytes.
+// The path, and where it is not UTF-8 (and so gets U+FFFD in place of its bad
+// bytes), its exact bytes beside it, each a number: any JSON reader makes the
+// name from them, with no decoding to know.
+nlohmann::json PathJson(const std::string& path, nlohmann::json object) {
+    object["path"] = path;
+    if (!IsUtf8(path)) {
+        object["path_bytes"] = std::vector<std::uint8_t>(path.begin(), path.end());
+    }
+    return object;
+}
+
+// One line. JSON escapes the C0 controls; DEL and C1 too, so that no text makes
+// a terminal do anything, though JSON lets them stand as they are.
 std::string JsonLine(const nlohmann::json& object) {
-    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string dumped = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (dumped.find('\x7F') == std::string::npos && dumped.find('\xC2') == std::string::npos) {
+        dumped.push_back('\n');
+        return dumped;
+    }
+    std::string line;
+    line.reserve(dumped.size() + 1);
+    for (std::size_t at = 0; at < dumped.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(dumped[at]);
+        const auto next = at + 1 < dumped.size() ? static_cast<unsigned char>(dumped[at + 1]) : 0;
+        // In the UTF-8 that dump gives, C2 before 80 to 9F is always a C1 character.
+        if (byte == 0x7F || (byte == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            const unsigned code = byte == 0x7F ? byte : next;
+            line += "\\u00";
+            line += "0123456789abcdef"[code >> 4];
+            line += "0123456789abcdef"[code & 0xF];
+            at += byte == 0x7F ? 0 : 1;
+        } else {
+            line += dumped[at];
+        }
+    }
+    return line + "\n";
 }
 
 std::string ReportJson(const std::string& path, const cart::CartState& cart,
@@ -80,10 +116,15 @@ std::string ReportJson(const std::string& path, const cart::CartState& cart,
     for (const cart::Finding& finding : report.findings) {
         findings.push_back({{"severity", SeverityText(finding.severity)}, {"text", finding.text}});
     }
-    return JsonLine({{"path", path},
-                     {"verdict", cart::VerdictText(report.verdict)},
-                     {"findings", findings},
-                     {"header", HeaderJson(cart)}});
+    return JsonLine(PathJson(path, {{"verdict", cart::VerdictText(report.verdict)},
+                                    {"findings", findings},
+                                    {"header", HeaderJson(cart)}}));
+}
+
+CheckResult UnreadableResult(Outcome outcome, const std::string& path, const std::string& message,
+                             const CheckOptions& options) {
+    return {outcome, options.json ? JsonLine(PathJson(path, {{"error", message}}))
+                                  : ShownText(path) + ": Could not be read: " + message + "\n"};
 }
 
 } // namespace
@@ -96,24 +137,32 @@ CheckResult CheckCartAt(const std::string& path, const CheckOptions& options) {
                                                ? ReportJson(path, cart, report)
                                                : ReportText(path, report, options.verbose)};
     } catch (const cart::CartError& error) {
-        return UnreadableResult(path, error.what(), options);
+        return UnreadableResult(Outcome::Unreadable, path, FailureText(error, path), options);
     }
 }
 
-CheckResult UnreadableResult(const std::string& path, const std::string& message,
-                             const CheckOptions& options) {
-    return {Outcome::Unreadable, options.json ? JsonLine({{"path", path}, {"error", message}})
-                                              : path + ": Could not be read: " + message + "\n"};
+CheckResult UnreadableFolderResult(const std::string& path, const std::string& message,
+                                   const CheckOptions& options) {
+    return UnreadableResult(Outcome::FolderUnreadable, path, FailureText(message, path), options);
+}
+
+void WriteResult(std::ostream& out, const CheckResult& result) {
+    WriteOutput(out, result.text);
 }
 
 std::string SummaryText(const OutcomeCounts& counts) {
     const std::size_t total = counts[Outcome::Starts] + counts[Outcome::StartsWithWarnings] +
                               counts[Outcome::WillNotStart] + counts[Outcome::Unreadable];
+    const std::size_t folders = counts[Outcome::FolderUnreadable];
     return std::to_string(total) + (total == 1 ? " cart: " : " carts: ") +
            std::to_string(counts[Outcome::Starts]) + " start, " +
            std::to_string(counts[Outcome::StartsWithWarnings]) + " start with warnings, " +
            std::to_string(counts[Outcome::WillNotStart]) + " will not start, " +
-           std::to_string(counts[Outcome::Unreadable]) + " could not be read\n";
+           std::to_string(counts[Outcome::Unreadable]) + " could not be read" +
+           (folders == 0 ? ""
+                         : "; " + std::to_string(folders) +
+                               (folders == 1 ? " folder" : " folders") + " could not be read") +
+           "\n";
 }
 
 } // namespace cli

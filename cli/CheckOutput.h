@@ -6,12 +6,13 @@
 
 #include <array>
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 namespace cli {
 
-// What a cart counts as in the summary, in its order.
-enum class Outcome { Starts, StartsWithWarnings, WillNotStart, Unreadable };
+// What a cart counts as in the summary, in its order, and a folder that could not be read.
+enum class Outcome { Starts, StartsWithWarnings, WillNotStart, Unreadable, FolderUnreadable };
 
 // How many carts of a run came to each outcome.
 class OutcomeCounts {
@@ -22,7 +23,7 @@ class OutcomeCounts {
     }
 
   private:
-    std::array<std::size_t, static_cast<std::size_t>(Outcome::Unreadable) + 1> counts_{};
+    std::array<std::size_t, static_cast<std::size_t>(Outcome::FolderUnreadable) + 1> counts_{};
 };
 
 // A checked cart's outcome and the lines that tell of it.
@@ -35,11 +36,15 @@ struct CheckResult {
 // cart that can't be read is a result too.
 CheckResult CheckCartAt(const std::string& path, const CheckOptions& options);
 
-// A cart or folder at path that could not be read, and the message why.
-CheckResult UnreadableResult(const std::string& path, const std::string& message,
-                             const CheckOptions& options);
+// A folder at path that could not be read, and the message why.
+CheckResult UnreadableFolderResult(const std::string& path, const std::string& message,
+                                   const CheckOptions& options);
 
-// "N carts: ... start, ... could not be read", one line.
+// Writes a result to out; raises OutputError where out fails, which ends the run.
+void WriteResult(std::ostream& out, const CheckResult& result);
+
+// "N carts: ... start, ... could not be read", one line, and after it, where
+// there are any, "; N folders could not be read".
 std::string SummaryText(const OutcomeCounts& counts);
 
 } // namespace cli

@@ -29,7 +29,15 @@ namespace {
 class CheckRun {
   public:
     explicit CheckRun(const CheckOptions& options);
-    ~CheckRun() { jobs_.clear(); }
+    // Where the writer stops early, as when the output fails, the jobs take no more work.
+    ~CheckRun() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        workAdded_.notify_all();
+        jobs_.clear();
+    }
 
     // As many jobs as asked for, but where no folder is given, no more than
     // there are carts: a run over one cart starts one.
@@ -75,6 +83,8 @@ class CheckRun {
     std::deque<PathNode*> toCheck_;
     // Jobs at work on what toList_ gave them: each may bring more to do.
     std::size_t foldersBeingListed_ = 0;
+    // The run ends, done or not: a job takes nothing more.
+    bool stopped_ = false;
     // For the progress line: the carts found so far, and those with a result.
     std::size_t cartsFound_ = 0;
     std::size_t cartsDone_ = 0;
@@ -111,8 +121,11 @@ void CheckRun::DoJob() {
     std::unique_lock lock(mutex_);
     for (;;) {
         workAdded_.wait(lock, [this] {
-            return !toList_.empty() || !toCheck_.empty() || foldersBeingListed_ == 0;
+            return stopped_ || !toList_.empty() || !toCheck_.empty() || foldersBeingListed_ == 0;
         });
+        if (stopped_) {
+            return;
+        }
         if (!toList_.empty()) {
             PathNode* node = toList_.front();
             toList_.pop_front();
@@ -175,10 +188,10 @@ void CheckRun::ListFolderNode(PathNode& node, std::unique_lock<std::mutex>& lock
         }
     }
     if (!listing.error.empty()) {
-        // Counted as a cart that could not be read.
+        // On the progress line, as a cart that could not be read.
         ++cartsFound_;
         ++cartsDone_;
-        node.result = UnreadableResult(path, listing.error, options_);
+        node.result = UnreadableFolderResult(path, listing.error, options_);
     }
     workAdded_.notify_all();
     WakeWriterFor(node);
@@ -219,7 +232,7 @@ OutcomeCounts CheckRun::WriteInOrder(std::ostream& out) {
         }
         if (result) {
             progress.Clear();
-            out << result->text;
+            WriteResult(out, *result);
             counts.Count(result->outcome);
         }
         if (node.listed) {

@@ -1,4 +1,5 @@
-// The patch command: the texts read, the cart changed and saved, a failure told in one line.
+// The patch command: the texts read, the cart changed and saved, a failure told
+// in one line, and the exit status that the verdict of the saved cart gives.
 
 #include "PatchCommand.h"
 
@@ -8,7 +9,10 @@
 #include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckValues.h"
+#include "FailureText.h"
+#include "OutputWrite.h"
 #include "ProgramName.h"
+#include "ShownText.h"
 
 #include <iostream>
 
@@ -23,7 +27,7 @@ struct Edits {
     std::optional<std::uint8_t> sgbType;
 };
 
-// A failure, told as "WHAT: why".
+// A failure, told as "WHAT: why", each as ShownText shows it.
 struct Failure {
     std::string what;
     std::string why;
@@ -38,7 +42,7 @@ std::optional<Value> ReadText(const std::optional<std::string>& text, const std:
     try {
         return read(*text);
     } catch (const cart::CartError& error) {
-        throw Failure{option, error.what()};
+        throw Failure{option, ShownMessage(error.what(), {*text})};
     }
 }
 
@@ -69,8 +73,27 @@ template <typename Step> void StepOnFile(const std::string& path, Step step) {
     try {
         step();
     } catch (const cart::CartError& error) {
-        throw Failure{path, error.what()};
+        throw Failure{ShownText(path), FailureText(error, path)};
     }
+}
+
+// The saved cart's verdict line on out, and its exit status: 1, with a line
+// that the cart was saved all the same, where it will not start or where out
+// fails (the make rule that runs patch stops either way).
+int TellSaved(const std::string& destination, cart::Verdict verdict, std::ostream& out) {
+    const bool starts =
+        verdict == cart::Verdict::Starts || verdict == cart::Verdict::StartsWithWarnings;
+    const std::string saved = ShownText(destination);
+    const std::string stops = starts ? "" : ", but it will not start on the console";
+    try {
+        WriteOutput(out, saved + ": " + cart::VerdictText(verdict) + "\n", true);
+    } catch (const OutputError& error) {
+        throw OutputError(std::string(error.what()) + "; the cart was saved to " + saved + stops);
+    }
+    if (!starts) {
+        std::cerr << ProgramName << ": " << saved << ": saved" << stops << "\n";
+    }
+    return starts ? 0 : 1;
 }
 
 } // namespace
@@ -84,8 +107,7 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
         ApplyEdits(edits, options.fixLogo, cart.CartImage);
         cart::StoreCheckValues(cart);
         StepOnFile(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
-        out << destination << ": " << cart::VerdictText(cart::CheckCart(cart).verdict) << "\n";
-        return 0;
+        return TellSaved(destination, cart::CheckCart(cart).verdict, out);
     } catch (const Failure& failure) {
         std::cerr << ProgramName << ": " << failure.what << ": " << failure.why << "\n";
         return 1;

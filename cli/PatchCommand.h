@@ -19,7 +19,9 @@ struct PatchOptions {
 };
 
 // Changes what the options name, stores correct check values, saves, and
-// writes the saved cart's verdict line to out; gives the exit status.
+// writes the saved cart's verdict line to out; gives the exit status: 0 where
+// the saved cart starts on the console, 1 where it will not or was not saved.
+// Raises OutputError, saying that the cart was saved, where out fails.
 int RunPatch(const PatchOptions& options, std::ostream& out);
 
 } // namespace cli

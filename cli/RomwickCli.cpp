@@ -1,30 +1,85 @@
 // romwick-cli: the cart core's check and patch from a shell, without a window.
 
 #include "CheckCommand.h"
+#include "OutputWrite.h"
 #include "PatchCommand.h"
 #include "ProgramName.h"
+#include "ShownText.h"
 #include "StandardOutput.h"
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace cli {
 
 namespace {
 
-constexpr const char* ExitStatusHelp = "Exit status:\n"
-                                       "  0  every cart starts on the console (warnings allowed)\n"
-                                       "     and, for patch, the cart was saved\n"
-                                       "  1  a cart will not start, or could not be read (with\n"
-                                       "     --strict, also one with warnings); for patch, the\n"
-                                       "     cart was not saved\n"
-                                       "  2  a wrong command line\n";
+constexpr const char* FooterHelp =
+    "A name or cart text with a control character or a byte that is not UTF-8\n"
+    "is shown quoted as a shell reads it back: 'a'$'\\n''b'; in --json, a path\n"
+    "that is not UTF-8 has its bytes in path_bytes too.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  check: every cart starts on the console (warnings allowed);\n"
+    "     patch: the cart was saved, and starts on the console\n"
+    "  1  check: a cart will not start, or a cart or folder could not be read\n"
+    "     (with --strict, also a cart with warnings);\n"
+    "     patch: the cart will not start (and was saved all the same), or it\n"
+    "     could not be read or was not saved;\n"
+    "     either: the output could not be written (and the run stopped there)\n"
+    "  2  a wrong command line\n";
+
+// A descriptor 0, 1 or 2 that the caller closed is taken by /dev/null, opened
+// the wrong way round: no file of the run lands on it, and a write to it still
+// fails as it would closed.
+void HoldStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free descriptor: this one.
+            ::open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
+        }
+    }
+}
+
+// "check and patch"
+std::string CommandNames(const CLI::App& app) {
+    const std::vector<const CLI::App*> commands = app.get_subcommands({});
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        names += (i == 0                     ? ""
+                  : i + 1 == commands.size() ? " and "
+                                             : ", ") +
+                 commands[i]->get_name();
+    }
+    return names;
+}
+
+// The word where a command should stand, where it names none: the first that
+// is not an option (the program's own options take no values).
+std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char* argv[]) {
+    const auto word =
+        std::find_if(argv + 1, argv + argc, [](const char* arg) { return arg[0] != '-'; });
+    const std::vector<const CLI::App*> commands = app.get_subcommands({});
+    if (word == argv + argc ||
+        std::any_of(commands.begin(), commands.end(),
+                    [&](const auto* command) { return command->check_name(*word); })) {
+        return std::nullopt;
+    }
+    return *word;
+}
 
 std::size_t ProcessorCount() {
     cpu_set_t set;
@@ -50,7 +105,7 @@ int RunCommandLine(int argc, char* argv[]) {
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.require_subcommand(1);
-    app.footer(ExitStatusHelp);
+    app.footer(FooterHelp);
 
     CheckOptions check;
     check.jobs = ProcessorCount();
@@ -67,7 +122,7 @@ int RunCommandLine(int argc, char* argv[]) {
                      "A cart, or a folder searched for *.gb, *.gbc, *.cgb, *.sgb")
         ->type_name("")
         ->required();
-    checkCommand->footer(ExitStatusHelp);
+    checkCommand->footer(FooterHelp);
 
     PatchOptions patch;
     CLI::App* patchCommand =
@@ -81,7 +136,7 @@ int RunCommandLine(int argc, char* argv[]) {
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");
     patchCommand->add_option("CART", patch.cart, "The cart")->required()->type_name("");
-    patchCommand->footer(ExitStatusHelp);
+    patchCommand->footer(FooterHelp);
 
     try {
         app.parse(argc, argv);
@@ -94,12 +149,24 @@ int RunCommandLine(int argc, char* argv[]) {
                                   : patchCommand->parsed() ? patchCommand
                                                            : nullptr;
         const std::string name = command ? " " + command->get_name() : "";
-        std::cerr << ProgramName << name << ": " << error.what() << " (try '" << ProgramName << name
+        const std::optional<std::string> unknown =
+            command ? std::nullopt : UnknownCommand(app, argc, argv);
+        const std::string why =
+            unknown
+                ? QuotedText(*unknown) + " is not a command; the commands are " + CommandNames(app)
+                : ShownMessage(error.what(), std::vector<std::string>(argv + 1, argv + argc));
+        std::cerr << ProgramName << name << ": " << why << " (try '" << ProgramName << name
                   << " --help')\n";
         return 2;
     }
-    const int status =
-        checkCommand->parsed() ? RunCheck(check, std::cout) : RunPatch(patch, std::cout);
+    int status = 0;
+    try {
+        status = checkCommand->parsed() ? RunCheck(check, std::cout) : RunPatch(patch, std::cout);
+    } catch (const OutputError& error) {
+        // Told once: what could not be written is gone, and the end's check would tell it again.
+        std::cerr << ProgramName << ": standard output: " << error.what() << "\n";
+        return 1;
+    }
     return console::FinishStandardOutput(ProgramName, status);
 }
 
@@ -108,5 +175,8 @@ int RunCommandLine(int argc, char* argv[]) {
 } // namespace cli
 
 int main(int argc, char* argv[]) {
+    cli::HoldStandardDescriptors();
+    // A closed pipe is an output error like a full disk: told, and the run ends with 1.
+    std::signal(SIGPIPE, SIG_IGN);
     return cli::RunCommandLine(argc, argv);
 }

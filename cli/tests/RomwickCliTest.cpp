@@ -1,21 +1,20 @@
 // The real romwick-cli, run as a user runs it, on carts made here; what it must
 // write is worked out from the console's own rules (TestCarts.h), not by the core.
 
+#include "CliRun.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -27,94 +26,13 @@ using cart::testing::Bytes;
 using cart::testing::ReadFile;
 using cart::testing::TempDir;
 using cart::testing::WriteFile;
-
-constexpr uid_t Nobody = 65534;
-
-struct ProgramResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-struct RunWay {
-    // As the plain user nobody, when the tests run as root, for permissions to count.
-    bool asPlainUser = false;
-    // Standard output to this file instead of being caught.
-    std::string outFile;
-};
-
-std::string TextOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-const RunWay AsPlainUser{true, ""};
-RunWay ToFile(const std::string& path) {
-    return {false, path};
-}
-
-ProgramResult RunProgram(const std::vector<std::string>& argv, const RunWay& way = {}) {
-    const TempDir caught;
-    const std::string outPath = way.outFile.empty() ? caught.Path("out") : way.outFile;
-    const std::string errPath = caught.Path("err");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
-            ::_exit(127);
-        }
-        if (way.asPlainUser && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-            ::_exit(127);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ProgramResult result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = way.outFile.empty() ? TextOf(outPath) : "";
-    result.err = TextOf(errPath);
-    return result;
-}
-
-// The program where the plain user can run it: the build may lie in a folder
-// closed to other users (a clone in a private folder), a copy in a temporary
-// folder does not.
-const std::string& CliForPlainUser() {
-    static const TempDir dir;
-    static const std::string path = [] {
-        const std::string copy = dir.Path("romwick-cli");
-        std::filesystem::copy_file(std::getenv("ROMWICK_CLI"), copy);
-        std::filesystem::permissions(
-            copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                      std::filesystem::perms::others_exec);
-        return copy;
-    }();
-    return path;
-}
-
-ProgramResult RunCli(std::vector<std::string> args, const RunWay& way = {}) {
-    args.insert(args.begin(), way.asPlainUser ? CliForPlainUser() : std::getenv("ROMWICK_CLI"));
-    return RunProgram(args, way);
-}
+using cli::testing::AsPlainUser;
+using cli::testing::Lines;
+using cli::testing::ProgramResult;
+using cli::testing::RunCli;
+using cli::testing::RunProgram;
+using cli::testing::TextOf;
+using cli::testing::ToFile;
 
 std::string Hex(unsigned value, int digits) {
     std::ostringstream text;
@@ -286,12 +204,15 @@ TEST_F(RomwickCliFolder, WalksByNameWithoutFollowingLinksToFoldersAndGoesOnPastF
         "  stops: Header complement: stored " + Hex(stopped[cart::ComplementOffset], 2) +
             ", computed " + Hex(cart::testing::ConsoleComplement(stopped), 2) +
             ": the console stops at start.",
-        root + "/fifo.gb: Could not be read: I/O error 19",
+        root + "/fifo.gb: Could not be read: I/O error 19: No such device",
         root + "/link.cgb: Starts on the console",
         root + "/locked.gb: Could not be read: File access denied",
         root + "/shut: Could not be read: File access denied",
-        root + "/\xff\xfe.gb: Starts on the console",
-        "8 carts: 3 start, 1 start with warnings, 1 will not start, 3 could not be read",
+        // Quoted as the shell reads it back (ShownTextTest.cpp has the rest).
+        "'" + root + "/'$'\\377\\376''.gb': Starts on the console",
+        // The folder that could not be read is not a cart.
+        "7 carts: 3 start, 1 start with warnings, 1 will not start, 2 could not be read; 1 folder "
+        "could not be read",
     };
     const ProgramResult one = RunCli({"check", "--jobs", "1", root}, AsPlainUser);
     EXPECT_EQ(Lines(one.out), expected);
@@ -483,9 +404,13 @@ TEST(RomwickCliPatch, ChangesOnlyWhatIsNamedAndStoresTheConsolesCheckValues) {
             }
             args.push_back(cartPath);
 
+            // Saved either way; a cart that will not start fails the make rule.
             const ProgramResult ran = RunCli(args);
-            EXPECT_EQ(ran.status, 0);
-            EXPECT_EQ(ran.err, "");
+            const bool starts = patch.verdict == "Starts on the console";
+            EXPECT_EQ(ran.status, starts ? 0 : 1);
+            EXPECT_EQ(ran.err, starts ? ""
+                                      : "romwick-cli: " + outPath +
+                                            ": saved, but it will not start on the console\n");
             EXPECT_EQ(ran.out, outPath + ": " + patch.verdict + "\n");
             Bytes expected = source;
             patch.edit(expected);
@@ -506,28 +431,48 @@ std::map<std::string, Bytes> FolderBytes(const fs::path& folder) {
     return files;
 }
 
-TEST(RomwickCliPatch, RefusesWrongTextsAndPathsWithTheWindowsMessagesAndWritesNothing) {
+// The window's messages, and after them what the window shows beside them
+// (the system's words) or a user needs to know (which folder is missing).
+TEST(RomwickCliPatch, RefusesWrongTextsAndPathsSayingWhyAndWritesNothing) {
     const TempDir dir;
     const std::string cartPath = dir.Path("cart.gb");
     const std::string out = dir.Path("out.gb");
     WriteFile(cartPath, PatchSource());
     ASSERT_EQ(::mkfifo(dir.Path("fifo.gb").c_str(), 0644), 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.Path("socket.gb");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--title", "ABCDEFGHIJKLMNOP", cartPath},
          "--title: 'ABCDEFGHIJKLMNOP' is longer than 15 characters"},
         {{"--title", "A\xE2\x82\xAC", cartPath},
          "--title: 'A\xE2\x82\xAC' has a character that a cart title can't hold"},
         {{"--title", "\xFF", cartPath},
-         "--title: '\xFF' has a character that a cart title can't hold"},
+         "--title: $'\\377' has a character that a cart title can't hold"},
         {{"--cart-type", "x1", "-o", out, cartPath},
          "--cart-type: 'x1' is not a valid integer value"},
         {{"--sgb-type", "", cartPath}, "--sgb-type: '' is not a valid integer value"},
         {{"--cart-type", "4294967296", cartPath},
          "--cart-type: '4294967296' is not a valid integer value"},
         {{dir.Path("none.gb")}, dir.Path("none.gb") + ": File not found"},
-        {{dir.Path("fifo.gb")}, dir.Path("fifo.gb") + ": I/O error 19"},
-        {{"-o", dir.Path("none/out.gb"), cartPath}, dir.Path("none/out.gb") + ": Invalid filename"},
-        {{"-o", dir.Path("."), cartPath}, dir.Path(".") + ": I/O error 21"},
+        {{dir.Path("fifo.gb")}, dir.Path("fifo.gb") + ": I/O error 19: No such device"},
+        {{socketPath}, socketPath + ": I/O error 6: No such device or address"},
+        {{"-o", dir.Path("."), cartPath}, dir.Path(".") + ": I/O error 21: Is a directory"},
+        {{"-o", dir.Path("none/out.gb"), cartPath},
+         dir.Path("none/out.gb") + ": Invalid filename: no folder '" + dir.Path("none") + "'"},
+        {{"-o", dir.Path("none/deeper/out.gb"), cartPath},
+         dir.Path("none/deeper/out.gb") + ": Invalid filename: no folder '" + dir.Path("none") +
+             "'"},
+        {{dir.Path("none/cart.gb")},
+         dir.Path("none/cart.gb") + ": Invalid filename: no folder '" + dir.Path("none") + "'"},
+        {{"-o", cartPath + "/out.gb", cartPath},
+         cartPath + "/out.gb: Invalid filename: '" + cartPath + "' is not a folder"},
+        {{"-o", dir.Path(std::string(300, 'n') + ".gb"), cartPath},
+         dir.Path(std::string(300, 'n') + ".gb") + ": Invalid filename: File name too long"},
     };
     const std::map<std::string, Bytes> before = FolderBytes(dir.Root());
     for (const auto& [options, message] : cases) {
@@ -540,6 +485,7 @@ TEST(RomwickCliPatch, RefusesWrongTextsAndPathsWithTheWindowsMessagesAndWritesNo
         EXPECT_EQ(ran.err, "romwick-cli: " + message + "\n");
         EXPECT_EQ(FolderBytes(dir.Root()), before);
     }
+    ::close(socket);
 }
 
 TEST(RomwickCliPatch, RefusesACartTheUserMayNotWrite) {
