@@ -31,8 +31,7 @@ RestOfFile ReadNamedRest(const CartFields& fields, const Progress& progress = {}
 
 } // namespace
 
-CartState ReadCart(const std::string& path) {
-    File file = OpenCartForReading(path);
+CartState ReadOpenCart(File& file) {
     // Filled where it will be returned: a check of thousands of carts copies no image.
     CartState read;
     read.CartLoaded = true;
@@ -42,6 +41,12 @@ CartState ReadCart(const std::string& path) {
     const RestOfFile rest = ReadRest(file, block, head, {});
     read.RestSum = rest.sum;
     read.FileLength = rest.length;
+    return read;
+}
+
+CartState ReadCart(const std::string& path) {
+    File file = OpenCartForReading(path);
+    CartState read = ReadOpenCart(file);
     file.Close();
     return read;
 }

@@ -42,4 +42,9 @@ using BlockSink = std::function<void(std::span<const std::uint8_t>)>;
 RestOfFile ReadRest(File& file, Block& buffer, std::uint64_t length, const PassProgress& told,
                     const BlockSink& each = {});
 
+// The open cart read from where it stands to its end: the first block as the
+// image (zero-filled when the file is shorter), the sum of the bytes after it
+// and the length of the whole.
+CartState ReadOpenCart(File& file);
+
 } // namespace cart

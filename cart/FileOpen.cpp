@@ -4,7 +4,6 @@
 
 #include "IoError.h"
 #include "OsFiles.h"
-#include "Paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,55 +12,65 @@ namespace cart {
 
 namespace {
 
-// Failures are reported of named, path by default.
-File Open(const std::string& path, int flags, mode_t mode = 0, const std::string* named = nullptr) {
-    const std::string& reported = named ? *named : path;
+File OpenIn(int folder, const std::string& name, int flags, mode_t mode,
+            const std::string& reported) {
     return File(CallOrRaise(reported,
                             [&] {
-                                return InstalledOsFiles().Open(path.c_str(),
-                                                               flags | O_CLOEXEC | O_NOCTTY, mode);
+                                return InstalledOsFiles().OpenAt(
+                                    folder, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
                             }),
                 reported);
 }
 
 } // namespace
 
-File OpenCartForReading(const std::string& path) {
+File OpenCartForReading(const std::string& path, FoundPath& found) {
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    File file = Open(path, O_RDONLY | O_NONBLOCK);
-    const struct stat status = file.Status();
-    if (S_ISDIR(status.st_mode)) {
+    File file = OpenPath(path, O_RDONLY | O_NONBLOCK, found);
+    if (S_ISDIR(found.status.st_mode)) {
         RaiseIoError(EISDIR, path);
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (!S_ISREG(found.status.st_mode)) {
         RaiseIoError(ENODEV, path);
     }
     return file;
 }
 
-File CreateForWriting(const std::string& path) {
-    return Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+File OpenCartForReading(const std::string& path) {
+    FoundPath found;
+    return OpenCartForReading(path, found);
 }
 
-File OpenForOverwriting(const std::string& path) {
-    return Open(path, O_WRONLY);
+File OpenFound(const FoundPath& found, int flags) {
+    File file = OpenIn(found.folder.Fd(), found.name,
+                       flags | (found.throughOpenFile ? 0 : O_NOFOLLOW), 0, found.path);
+    if (!found.exists || !IsSameFile(file.Status(), found.status)) {
+        throw CartChanged(found.path);
+    }
+    return file;
 }
 
-File OpenToInspect(const std::string& path) {
-    return Open(path, O_WRONLY | O_NONBLOCK);
+File OpenToInspect(const FoundPath& found) {
+    return OpenFound(found, O_WRONLY | O_NONBLOCK);
 }
 
-File CreateNew(const std::string& path, mode_t mode) {
-    return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+File OpenToWriteThrough(const FoundPath& found) {
+    return OpenFound(found, O_WRONLY | O_TRUNC);
 }
 
-std::optional<File> CreateUnnamed(const std::string& target, mode_t mode) {
+File CreateNew(const Descriptor& folder, const std::string& name, mode_t mode,
+               const std::string& reported) {
+    return OpenIn(folder.Fd(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, reported);
+}
+
+std::optional<File> CreateUnnamed(const Descriptor& folder, mode_t mode,
+                                  const std::string& reported) {
     // Such a file is named through /proc, which a container may lack.
     if (::access("/proc/self/fd", X_OK) != 0) {
         return std::nullopt;
     }
     try {
-        return Open(SplitPath(target).folder, O_WRONLY | O_TMPFILE, mode, &target);
+        return OpenIn(folder.Fd(), ".", O_WRONLY | O_TMPFILE, mode, reported);
     } catch (const CartIoError& e) {
         // What file systems and kernels without O_TMPFILE answer.
         if (e.Code() == EOPNOTSUPP || e.Code() == EISDIR || e.Code() == EINVAL) {
@@ -71,8 +80,13 @@ std::optional<File> CreateUnnamed(const std::string& target, mode_t mode) {
     }
 }
 
-File OpenFolder(const std::string& path) {
-    return Open(path, O_RDONLY | O_DIRECTORY);
+File OpenOwnForReading(const Descriptor& folder, const std::string& name,
+                       const std::string& reported) {
+    return OpenIn(folder.Fd(), name, O_RDONLY | O_NOFOLLOW, 0, reported);
+}
+
+File OpenFolder(const Descriptor& folder, const std::string& reported) {
+    return OpenIn(folder.Fd(), ".", O_RDONLY | O_DIRECTORY, 0, reported);
 }
 
 } // namespace cart

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -17,8 +18,8 @@ OsFiles* installed = &realFiles;
 
 } // namespace
 
-int OsFiles::Open(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
+int OsFiles::OpenAt(int folder, const char* name, int flags, mode_t mode) {
+    return ::openat(folder, name, flags, mode);
 }
 ssize_t OsFiles::Read(int fd, void* buffer, size_t count) {
     return ::read(fd, buffer, count);
@@ -28,6 +29,12 @@ ssize_t OsFiles::Write(int fd, const void* bytes, size_t count) {
 }
 ssize_t OsFiles::WriteAt(int fd, const void* bytes, size_t count, off_t offset) {
     return ::pwrite(fd, bytes, count, offset);
+}
+off_t OsFiles::Seek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
+int OsFiles::Truncate(int fd, off_t length) {
+    return ::ftruncate(fd, length);
 }
 int OsFiles::Close(int fd) {
     return ::close(fd);
@@ -56,14 +63,18 @@ int OsFiles::SetAttribute(int fd, const char* name, const void* value, size_t si
 int OsFiles::RemoveAttribute(int fd, const char* name) {
     return ::fremovexattr(fd, name);
 }
-int OsFiles::Link(int fd, const char* to) {
+int OsFiles::Lock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
+int OsFiles::Link(int fd, int folder, const char* name) {
     // Linking by the descriptor itself (AT_EMPTY_PATH) is for root only; its
     // name under /proc works for the file's opener.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
-int OsFiles::Rename(const char* from, const char* to) {
-    return ::rename(from, to);
+int OsFiles::RenameAt(int fromFolder, const char* from, int toFolder, const char* to,
+                      unsigned flags) {
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
 }
 
 OsFiles& InstalledOsFiles() {

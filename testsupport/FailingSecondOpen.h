@@ -12,12 +12,12 @@ namespace cart::testing {
 // is then the new cart's while the sum and length are still the previous one's.
 class FailingSecondOpen : public OsFiles {
   public:
-    int Open(const char* path, int flags, mode_t mode) override {
+    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
         if (++opens_ == 2) {
             errno = EIO;
             return -1;
         }
-        return OsFiles::Open(path, flags, mode);
+        return OsFiles::OpenAt(folder, name, flags, mode);
     }
 
   private:

@@ -45,13 +45,13 @@ class FaultyFiles : public OsFiles {
 
     const std::vector<std::string>& Trace() const { return trace_; }
 
-    int Open(const char* path, int flags, mode_t mode) override {
-        if (Hit("open")) {
+    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
+        if (Hit("openat")) {
             return Fail();
         }
         return quirk_ == Quirk::NoUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE
                    ? Refuse(EOPNOTSUPP)
-                   : OsFiles::Open(path, flags, mode);
+                   : OsFiles::OpenAt(folder, name, flags, mode);
     }
     ssize_t Read(int fd, void* buffer, size_t count) override {
         if (Hit("read")) {
@@ -71,6 +71,12 @@ class FaultyFiles : public OsFiles {
                                           : Fail();
         }
         return OsFiles::WriteAt(fd, bytes, count, offset);
+    }
+    off_t Seek(int fd, off_t offset, int whence) override {
+        return Hit("lseek") ? Fail() : OsFiles::Seek(fd, offset, whence);
+    }
+    int Truncate(int fd, off_t length) override {
+        return Hit("ftruncate") ? Fail() : OsFiles::Truncate(fd, length);
     }
     int Close(int fd) override {
         // Linux frees the descriptor whatever close returns.
@@ -103,14 +109,20 @@ class FaultyFiles : public OsFiles {
     int RemoveAttribute(int fd, const char* name) override {
         return Hit("fremovexattr") ? Fail() : OsFiles::RemoveAttribute(fd, name);
     }
-    int Link(int fd, const char* to) override {
-        return Hit("linkat") ? Fail() : OsFiles::Link(fd, to);
+    int Lock(int fd, int operation) override {
+        return Hit("flock") ? Fail() : OsFiles::Lock(fd, operation);
     }
-    int Rename(const char* from, const char* to) override {
-        if (Hit("rename")) {
+    int Link(int fd, int folder, const char* name) override {
+        return Hit("linkat") ? Fail() : OsFiles::Link(fd, folder, name);
+    }
+    int RenameAt(int fromFolder, const char* from, int toFolder, const char* to,
+                 unsigned flags) override {
+        if (Hit("renameat")) {
             return Fail();
         }
-        return quirk_ == Quirk::MountPoint ? Refuse(EBUSY) : OsFiles::Rename(from, to);
+        return quirk_ == Quirk::MountPoint
+                   ? Refuse(EBUSY)
+                   : OsFiles::RenameAt(fromFolder, from, toFolder, to, flags);
     }
 
   private:
@@ -403,8 +415,8 @@ class FileFaults : public ::testing::TestWithParam<JobCase> {
         case Job::Load: {
             // The second open is the sum of the rest: by then the image is the new cart's.
             const auto secondOpen =
-                std::find(std::find(clean.trace.begin(), clean.trace.end(), "open") + 1,
-                          clean.trace.end(), "open");
+                std::find(std::find(clean.trace.begin(), clean.trace.end(), "openat") + 1,
+                          clean.trace.end(), "openat");
             const bool imageRead = at >= std::size_t(secondOpen - clean.trace.begin());
             auto expectedFields = before.fields;
             expectedFields[Field::CartFileName] = clean.fields.at(Field::CartFileName);
