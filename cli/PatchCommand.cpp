@@ -5,7 +5,6 @@
 #include "BootLogo.h"
 #include "CartError.h"
 #include "CartFiles.h"
-#include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "ProgramName.h"
@@ -64,27 +63,27 @@ void ApplyEdits(const Edits& edits, bool fixLogo, cart::Image& image) {
     }
 }
 
-// A step on the file at path, whose failure is told as "path: why".
-template <typename Step> void StepOnFile(const std::string& path, Step step) {
-    try {
-        step();
-    } catch (const cart::CartError& error) {
-        throw Failure{path, error.what()};
-    }
-}
-
 } // namespace
 
 int RunPatch(const PatchOptions& options, std::ostream& out) {
     const std::string destination = options.output.value_or(options.cart);
     try {
         const Edits edits = ReadEdits(options);
+        // A failure before the edit is told of the cart, a later one of the destination.
+        bool edited = false;
         cart::CartState cart;
-        StepOnFile(options.cart, [&] { cart = cart::ReadCart(options.cart); });
-        ApplyEdits(edits, options.fixLogo, cart.CartImage);
-        cart::StoreCheckValues(cart);
-        StepOnFile(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
-        out << destination << ": " << cart::VerdictText(cart::CheckCart(cart).verdict) << "\n";
+        try {
+            cart = cart::PatchCart(options.cart, destination, [&](cart::CartState& read) {
+                edited = true;
+                ApplyEdits(edits, options.fixLogo, read.CartImage);
+                cart::StoreCheckValues(read);
+            });
+        } catch (const cart::CartError& error) {
+            throw Failure{edited ? destination : options.cart, error.what()};
+        }
+        // A cart on standard output has it to itself.
+        std::ostream& told = cart::IsStandardOutput(destination) ? std::cerr : out;
+        told << destination << ": " << cart::VerdictText(cart::CheckCart(cart).verdict) << "\n";
         return 0;
     } catch (const Failure& failure) {
         std::cerr << ProgramName << ": " << failure.what << ": " << failure.why << "\n";
