@@ -42,12 +42,19 @@ File OpenCartForReading(const std::string& path) {
 }
 
 File OpenFound(const FoundPath& found, int flags) {
-    File file = OpenIn(found.folder.Fd(), found.name,
-                       flags | (found.throughOpenFile ? 0 : O_NOFOLLOW), 0, found.path);
-    if (!found.exists || !IsSameFile(file.Status(), found.status)) {
-        throw CartChanged(found.path);
+    try {
+        File file = OpenIn(found.folder.Fd(), found.name,
+                           flags | (found.throughOpenFile ? 0 : O_NOFOLLOW), 0, found.path);
+        if (found.exists && IsSameFile(file.Status(), found.status)) {
+            return file;
+        }
+    } catch (const CartIoError& e) {
+        // A link by now, which no open here follows.
+        if (e.Code() != ELOOP) {
+            throw;
+        }
     }
-    return file;
+    throw CartChanged(found.path);
 }
 
 File OpenToInspect(const FoundPath& found) {
