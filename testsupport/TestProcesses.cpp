@@ -2,10 +2,13 @@
 
 #include "TestProcesses.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace cart::testing {
@@ -65,6 +68,28 @@ int WaitChild(pid_t child) {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+pid_t StartSwapping(const std::string& one, const std::string& other, const std::string& target,
+                    uid_t user) {
+    return StartChild(
+        [&] {
+            for (long i = 0;; ++i) {
+                ::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+                // Pauses of several lengths, that a short save fits in now and then.
+                const timespec pause{0, i % 8 * 5000};
+                ::nanosleep(&pause, nullptr);
+                struct stat first {};
+                struct stat second {};
+                if (::lstat(one.c_str(), &first) == 0 && ::lstat(other.c_str(), &second) == 0 &&
+                    !S_ISLNK(first.st_mode) && !S_ISLNK(second.st_mode)) {
+                    ::unlink(other.c_str());
+                    ::symlink(target.c_str(), other.c_str());
+                }
+            }
+            return 0;
+        },
+        user);
 }
 
 } // namespace cart::testing

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace cart::testing {
@@ -33,5 +34,12 @@ pid_t StartChild(const std::function<int()>& work, const std::optional<uid_t>& u
                  Gate* gate = nullptr);
 // Waits for the child: its exit status, or 128 and the signal that ended it.
 int WaitChild(pid_t child);
+
+// Swaps the files at one and other with RENAME_EXCHANGE, as user, in a child,
+// until killed; where neither is a link any more (a save replaced it), makes
+// other a link to target again. As another user swaps a cart and a link in a
+// shared folder while a save of the cart is under way.
+pid_t StartSwapping(const std::string& one, const std::string& other, const std::string& target,
+                    uid_t user);
 
 } // namespace cart::testing

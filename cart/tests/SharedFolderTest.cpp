@@ -23,7 +23,6 @@
 #include <map>
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace cart {
@@ -125,35 +124,12 @@ TEST_F(SharedFolder, AnotherUsersLinkIsNeitherLoadedNorReadNorSaved) {
     EXPECT_EQ(ReadCart(linkPath).FileLength, 40000u);
 }
 
-// Swaps the cart and the link in the shared folder, as their owner, until
-// killed; makes the link again where a save replaced it.
-pid_t StartSwapping(const std::string& cart, const std::string& link, const std::string& target) {
-    return testing::StartChild(
-        [&] {
-            for (long i = 0;; ++i) {
-                ::renameat2(AT_FDCWD, cart.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-                // Pauses of several lengths, that a short save fits in now and then.
-                const timespec pause{0, i % 8 * 5000};
-                ::nanosleep(&pause, nullptr);
-                struct stat one {};
-                struct stat other {};
-                if (::lstat(cart.c_str(), &one) == 0 && ::lstat(link.c_str(), &other) == 0 &&
-                    !S_ISLNK(one.st_mode) && !S_ISLNK(other.st_mode)) {
-                    ::unlink(link.c_str());
-                    ::symlink(target.c_str(), link.c_str());
-                }
-            }
-            return 0;
-        },
-        testing::UnusedUser());
-}
-
 // Makes save as often as told while another user swaps the cart and the link;
 // gives how often each outcome came.
 std::map<std::string, int> RaceSaves(const std::string& cart, const std::string& link,
                                      const std::string& target, int saves,
                                      const std::function<void()>& save) {
-    const pid_t swapper = StartSwapping(cart, link, target);
+    const pid_t swapper = testing::StartSwapping(cart, link, target, testing::UnusedUser());
     std::map<std::string, int> outcomes;
     for (int i = 0; i < saves; ++i) {
         const std::string error = ErrorOf(save);
