@@ -24,19 +24,34 @@ File OpenIn(int folder, const std::string& name, int flags, mode_t mode,
 
 } // namespace
 
-File OpenCartForReading(const std::string& path, FoundPath& found) {
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    File file = OpenPath(path, O_RDONLY | O_NONBLOCK, found);
-    if (S_ISDIR(found.status.st_mode)) {
+namespace {
+
+// O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+constexpr int CartReading = O_RDONLY | O_NONBLOCK;
+
+void RefuseAllButRegular(const struct stat& status, const std::string& path) {
+    if (S_ISDIR(status.st_mode)) {
         RaiseIoError(EISDIR, path);
     }
-    if (!S_ISREG(found.status.st_mode)) {
+    if (!S_ISREG(status.st_mode)) {
         RaiseIoError(ENODEV, path);
     }
+}
+
+} // namespace
+
+File OpenCartForReading(const std::string& path, FoundPath& found) {
+    File file = OpenPath(path, CartReading, found);
+    RefuseAllButRegular(found.status, path);
     return file;
 }
 
 File OpenCartForReading(const std::string& path) {
+    // Most carts lie where no link is on the way: one call opens them.
+    if (std::optional<File> file = OpenWithoutLinks(path, CartReading)) {
+        RefuseAllButRegular(file->Status(), path);
+        return std::move(*file);
+    }
     FoundPath found;
     return OpenCartForReading(path, found);
 }

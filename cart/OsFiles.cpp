@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,6 +22,12 @@ OsFiles* installed = &realFiles;
 
 int OsFiles::OpenAt(int folder, const char* name, int flags, mode_t mode) {
     return ::openat(folder, name, flags, mode);
+}
+int OsFiles::OpenAt2(int folder, const char* path, int flags, std::uint64_t resolve) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = resolve;
+    return static_cast<int>(::syscall(SYS_openat2, folder, path, &how, sizeof how));
 }
 ssize_t OsFiles::Read(int fd, void* buffer, size_t count) {
     return ::read(fd, buffer, count);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The OS's file calls that move a cart's bytes or what a file keeps: openat,
-// read, write, pwrite, lseek, ftruncate, close, fstat, fsync, fchmod, fchown,
+// openat2, read, write, pwrite, lseek, ftruncate, close, fstat, fsync, fchmod, fchown,
 // the extended attribute calls, flock, linkat and renameat go through the one
 // installed OsFiles, so that tests can make any single one of them fail.
 // Looking a path up (the walk's O_PATH opens, fstat of what they open,
@@ -10,6 +10,7 @@
 // file's lock, and the quiet removal of a temporary file or of what a killed
 // save left do not.
 
+#include <cstdint>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -20,6 +21,8 @@ class OsFiles {
   public:
     virtual ~OsFiles() = default;
     virtual int OpenAt(int folder, const char* name, int flags, mode_t mode);
+    // openat2, which glibc may lack: resolve is its RESOLVE_ flags.
+    virtual int OpenAt2(int folder, const char* path, int flags, std::uint64_t resolve);
     virtual ssize_t Read(int fd, void* buffer, size_t count);
     virtual ssize_t Write(int fd, const void* bytes, size_t count);
     virtual ssize_t WriteAt(int fd, const void* bytes, size_t count, off_t offset);

@@ -9,12 +9,13 @@
 #include "OsFiles.h"
 
 #include <cerrno>
-#include <deque>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/openat2.h>
 #include <optional>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace cart {
 
@@ -30,25 +31,23 @@ struct Name {
     bool lastOfPath = false;
 };
 
-// The names of path, in order, "" and inner "." left out.
-std::deque<Name> NamesOf(const std::string& path, bool markLast) {
-    std::deque<Name> names;
-    for (std::size_t at = 0; at < path.size();) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        const std::string name = path.substr(at, end - at);
-        if (!name.empty()) {
-            names.push_back({name});
+// The names of path, "" and inner "." left out, pushed onto names last
+// first, so that the next to walk is names.back().
+void PushNamesOf(const std::string& path, bool markLast, std::vector<Name>& names) {
+    const std::size_t below = names.size();
+    std::size_t end = path.size();
+    while (end > 0) {
+        const std::size_t slash = path.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        // "a/." is the folder a itself: a last "." stays.
+        if (begin < end && (path.compare(begin, end - begin, ".") != 0 || names.size() == below)) {
+            names.push_back({path.substr(begin, end - begin)});
         }
-        at = end + 1;
+        end = slash == std::string::npos ? 0 : slash;
     }
-    // "a/." is the folder a itself: its last name stays.
-    for (auto it = names.begin(); it != names.end();) {
-        it = it->text == "." && it + 1 != names.end() ? names.erase(it) : it + 1;
+    if (markLast && names.size() > below) {
+        names[below].lastOfPath = true;
     }
-    if (markLast && !names.empty()) {
-        names.back().lastOfPath = true;
-    }
-    return names;
 }
 
 Descriptor OpenStart(const std::string& path, bool absolute) {
@@ -113,15 +112,15 @@ class Walk {
         FoundPath found;
         found.path = path_;
         found.folder = OpenStart(path_, path_[0] == '/');
-        names_ = NamesOf(path_, true);
+        PushNamesOf(path_, true, names_);
         mustBeFolder_ = path_.back() == '/';
         for (;;) {
             // Nothing left but the folder itself: "/", or a link to it.
             if (names_.empty()) {
                 names_.push_back({"."});
             }
-            const Name name = names_.front();
-            names_.pop_front();
+            const Name name = names_.back();
+            names_.pop_back();
             atLastOfPath_ = atLastOfPath_ || name.lastOfPath;
             if (Step(found, name.text)) {
                 return found;
@@ -170,7 +169,7 @@ class Walk {
             if (++links_ > MostLinks) {
                 RaiseIoError(ELOOP, path_);
             }
-            names_.push_front({name});
+            names_.push_back({name});
             return false;
         }
         return Found(found, name, status);
@@ -189,8 +188,7 @@ class Walk {
         if (target[0] == '/') {
             found.folder = OpenStart(path_, true);
         }
-        std::deque<Name> more = NamesOf(target, false);
-        names_.insert(names_.begin(), more.begin(), more.end());
+        PushNamesOf(target, false, names_);
         return false;
     }
 
@@ -255,7 +253,7 @@ class Walk {
     const std::string& path_;
     const int openFlags_;
     std::optional<File>* opened_;
-    std::deque<Name> names_;
+    std::vector<Name> names_; // the next to walk last
     bool mustBeFolder_ = false;
     bool atLastOfPath_ = false;
     int links_ = 0;
@@ -285,6 +283,32 @@ File OpenPath(const std::string& path, int flags, FoundPath& found) {
         RaiseNotFound(true);
     }
     return std::move(*opened);
+}
+
+std::optional<File> OpenWithoutLinks(const std::string& path, int flags) {
+    for (;;) {
+        const int fd = InstalledOsFiles().OpenAt2(
+            AT_FDCWD, path.c_str(), flags | O_CLOEXEC | O_NOCTTY, RESOLVE_NO_SYMLINKS);
+        if (fd >= 0) {
+            return File(fd, path);
+        }
+        switch (errno) {
+        case EINTR:
+            continue;
+        // A link on the way; a path too long for one call; a kernel without
+        // openat2, or a sandbox that forbids it.
+        case ELOOP:
+        case ENAMETOOLONG:
+        case ENOSYS:
+        case EPERM:
+        case E2BIG:
+        case EINVAL:
+        case EXDEV:
+            return std::nullopt;
+        default:
+            RaiseIoError(errno, path);
+        }
+    }
 }
 
 bool StatusNow(const FoundPath& found, struct stat& status) {

@@ -106,11 +106,10 @@ CartState PatchCart(const std::string& sourcePath, const std::string& destinatio
         } else {
             SaveTarget target;
             try {
-                if (!HoldTarget(target, destination, source)) {
-                    if (last) {
-                        throw CartChanged(destination);
-                    }
-                    continue;
+                // Waited for another save, or found the cart replaced by what
+                // holds no lock: what was read may be old by now.
+                if (!HoldTarget(target, destination, source) || !StillNamed(where, source)) {
+                    throw CartChanged(destination);
                 }
             } catch (const CartChanged&) {
                 if (last) {

@@ -13,14 +13,21 @@ namespace cart::testing {
 class FailingSecondOpen : public OsFiles {
   public:
     int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
-        if (++opens_ == 2) {
-            errno = EIO;
-            return -1;
-        }
-        return OsFiles::OpenAt(folder, name, flags, mode);
+        return SecondFails() ? -1 : OsFiles::OpenAt(folder, name, flags, mode);
+    }
+    int OpenAt2(int folder, const char* path, int flags, std::uint64_t resolve) override {
+        return SecondFails() ? -1 : OsFiles::OpenAt2(folder, path, flags, resolve);
     }
 
   private:
+    bool SecondFails() {
+        if (++opens_ == 2) {
+            errno = EIO;
+            return true;
+        }
+        return false;
+    }
+
     int opens_ = 0;
 };
 

@@ -58,6 +58,9 @@ class FaultyFiles : public OsFiles {
                    ? Refuse(EOPNOTSUPP)
                    : OsFiles::OpenAt(folder, name, flags, mode);
     }
+    int OpenAt2(int folder, const char* path, int flags, std::uint64_t resolve) override {
+        return Hit("openat2") ? Fail() : OsFiles::OpenAt2(folder, path, flags, resolve);
+    }
     ssize_t Read(int fd, void* buffer, size_t count) override {
         if (Hit("read")) {
             return fault_ == Fault::Short ? OsFiles::Read(fd, buffer, (count + 1) / 2) : Fail();
@@ -465,9 +468,10 @@ class FileFaults : public ::testing::TestWithParam<JobCase> {
         switch (GetParam().job) {
         case Job::Load: {
             // The second open is the sum of the rest: by then the image is the new cart's.
+            const auto isOpen = [](const std::string& call) { return call.starts_with("openat"); };
             const auto secondOpen =
-                std::find(std::find(clean.trace.begin(), clean.trace.end(), "openat") + 1,
-                          clean.trace.end(), "openat");
+                std::find_if(std::find_if(clean.trace.begin(), clean.trace.end(), isOpen) + 1,
+                             clean.trace.end(), isOpen);
             const bool imageRead = at >= std::size_t(secondOpen - clean.trace.begin());
             auto expectedFields = before.fields;
             expectedFields[Field::CartFileName] = clean.fields.at(Field::CartFileName);
