@@ -10,6 +10,7 @@
 #include "FileOpen.h"
 #include "IoError.h"
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,15 +37,22 @@ void SaveFrom(CartState& cart, File& source, const std::string& destination,
         source.Lock();
         SaveToStandardOutput(saved, source, destination, progress);
     } else {
-        // What the name held before the save waited for anyone: a save that
-        // finds another file there once it holds its locks would undo what
-        // another save wrote meanwhile.
-        const FoundPath before = FindPath(destination);
-        SaveTarget target;
-        do {
+        // What the name held before the save waited for anyone, where it
+        // did: a save that finds another file there once it holds its locks
+        // would undo what another save wrote meanwhile.
+        std::optional<FoundPath> before;
+        if (!source.TryLock()) {
+            before = FindPath(destination);
             source.Lock();
-        } while (!HoldTarget(target, destination, source));
-        if (!HoldsSameFile(target.found, before)) {
+        }
+        SaveTarget target;
+        while (!HoldTarget(target, destination, source)) {
+            if (!before) {
+                before = std::move(target.found);
+            }
+            source.Lock();
+        }
+        if (before && !HoldsSameFile(target.found, *before)) {
             throw CartChanged(destination);
         }
         SaveByMethod(saved, source, target, progress);
