@@ -6,6 +6,7 @@
 #include "OsFiles.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <unistd.h>
 
 namespace cart {
@@ -28,6 +29,35 @@ namespace {
 
 // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
 constexpr int CartReading = O_RDONLY | O_NONBLOCK;
+
+// The file at path opened with flags in one call, where no link lies on the
+// way (and so none that the rule for protected links refuses); nothing where
+// one does, or where the system can't tell, and then the walk goes the long way.
+std::optional<File> OpenWithoutLinks(const std::string& path, int flags) {
+    for (;;) {
+        const int fd = InstalledOsFiles().OpenAt2(
+            AT_FDCWD, path.c_str(), flags | O_CLOEXEC | O_NOCTTY, RESOLVE_NO_SYMLINKS);
+        if (fd >= 0) {
+            return File(fd, path);
+        }
+        switch (errno) {
+        case EINTR:
+            continue;
+        // A link on the way; a path too long for one call; a kernel without
+        // openat2, or a sandbox that forbids it.
+        case ELOOP:
+        case ENAMETOOLONG:
+        case ENOSYS:
+        case EPERM:
+        case E2BIG:
+        case EINVAL:
+        case EXDEV:
+            return std::nullopt;
+        default:
+            RaiseIoError(errno, path);
+        }
+    }
+}
 
 void RefuseAllButRegular(const struct stat& status, const std::string& path) {
     if (S_ISDIR(status.st_mode)) {

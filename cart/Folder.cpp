@@ -18,6 +18,11 @@
 
 namespace cart {
 
+bool StatusNow(const FoundPath& found, struct stat& status) {
+    return ::fstatat(found.folder.Fd(), found.name.c_str(), &status,
+                     found.throughOpenFile ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 std::size_t LongestName(const Descriptor& folder) {
     const long longest = ::fpathconf(folder.Fd(), _PC_NAME_MAX);
     return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;

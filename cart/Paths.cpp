@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <linux/openat2.h>
 #include <optional>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -283,37 +282,6 @@ File OpenPath(const std::string& path, int flags, FoundPath& found) {
         RaiseNotFound(true);
     }
     return std::move(*opened);
-}
-
-std::optional<File> OpenWithoutLinks(const std::string& path, int flags) {
-    for (;;) {
-        const int fd = InstalledOsFiles().OpenAt2(
-            AT_FDCWD, path.c_str(), flags | O_CLOEXEC | O_NOCTTY, RESOLVE_NO_SYMLINKS);
-        if (fd >= 0) {
-            return File(fd, path);
-        }
-        switch (errno) {
-        case EINTR:
-            continue;
-        // A link on the way; a path too long for one call; a kernel without
-        // openat2, or a sandbox that forbids it.
-        case ELOOP:
-        case ENAMETOOLONG:
-        case ENOSYS:
-        case EPERM:
-        case E2BIG:
-        case EINVAL:
-        case EXDEV:
-            return std::nullopt;
-        default:
-            RaiseIoError(errno, path);
-        }
-    }
-}
-
-bool StatusNow(const FoundPath& found, struct stat& status) {
-    return ::fstatat(found.folder.Fd(), found.name.c_str(), &status,
-                     found.throughOpenFile ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace cart

@@ -7,7 +7,6 @@
 
 #include "File.h"
 
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -54,14 +53,5 @@ FoundPath FindPath(const std::string& path);
 // never through a link: the lookup and the open are one step. Where the name
 // holds nothing, fails as the open would.
 File OpenPath(const std::string& path, int flags, FoundPath& found);
-
-// The file at path opened with flags in one call, where no link lies on the
-// way (and so none that the rule above refuses); nothing where one does, or
-// where the system can't tell, and then FindPath or OpenPath goes the long way.
-std::optional<File> OpenWithoutLinks(const std::string& path, int flags);
-
-// What name in folder holds now, links not followed (followed for /proc's
-// links to open files); false where it holds nothing.
-bool StatusNow(const FoundPath& found, struct stat& status);
 
 } // namespace cart

@@ -8,6 +8,7 @@
 #include "CartSave.h"
 #include "CheckValues.h"
 #include "FileOpen.h"
+#include "Folder.h"
 #include "IoError.h"
 
 #include <optional>

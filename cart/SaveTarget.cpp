@@ -5,6 +5,7 @@
 #include "SaveTarget.h"
 
 #include "FileOpen.h"
+#include "Folder.h"
 #include "IoError.h"
 
 namespace cart {
