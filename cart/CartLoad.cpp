@@ -30,8 +30,7 @@ RestOfFile ReadNamedRest(const CartFields& fields, const Progress& progress = {}
 
 } // namespace
 
-CartState ReadCart(const std::string& path, const Progress& progress) {
-    File file = OpenCart(path);
+CartState ReadOpenCart(File& file, const Progress& progress) {
     const PassProgress told = ProgressOfPass(file, progress, true);
     // Filled where it will be returned: a check of thousands of carts copies no image.
     CartState read;
@@ -43,6 +42,12 @@ CartState ReadCart(const std::string& path, const Progress& progress) {
     const RestOfFile rest = ReadRest(file, block, head, told);
     read.RestSum = rest.sum;
     read.FileLength = rest.length;
+    return read;
+}
+
+CartState ReadCart(const std::string& path, const Progress& progress) {
+    File file = OpenCart(path);
+    CartState read = ReadOpenCart(file, progress);
     file.Close();
     return read;
 }

@@ -44,13 +44,18 @@ std::uint64_t CartLengthOf(File& file) {
     return length;
 }
 
-File OpenCart(const std::string& path) {
-    File file = OpenCartForReading(path);
+File OpenCart(const std::string& path, FoundPath& found) {
+    File file = OpenCartForReading(path, found);
     // A few bytes past the end tell a file whose length says nothing; a multiple
     // of 8, which /proc/self/pagemap reads in.
     std::array<std::uint8_t, 64> probe;
     ExpectEndAt(file, probe, CartLengthOf(file));
     return file;
+}
+
+File OpenCart(const std::string& path) {
+    FoundPath found;
+    return OpenCart(path, found);
 }
 
 std::size_t ReadHead(File& file, std::span<std::uint8_t> buffer) {

@@ -8,6 +8,7 @@
 #include "CartFiles.h"
 #include "CartImage.h"
 #include "File.h"
+#include "Paths.h"
 
 #include <array>
 #include <cstdint>
@@ -27,7 +28,9 @@ inline constexpr std::uint64_t LargestCartFile = std::uint64_t{1} << 30;
 std::uint64_t CartLengthOf(File& file);
 
 // Opens the cart at path and takes its length now (see CartLengthOf); a file
-// that gives more bytes than that, as /proc files do, is refused.
+// that gives more bytes than that, as /proc files do, is refused. found tells
+// where the path led.
+File OpenCart(const std::string& path, FoundPath& found);
 File OpenCart(const std::string& path);
 
 // Files move in blocks of the image's size through one fixed buffer.
@@ -64,5 +67,10 @@ using HoleSink = std::function<void(std::uint64_t)>;
 // gives bytes past its length is refused.
 RestOfFile ReadRest(File& file, Block& buffer, std::uint64_t length, const PassProgress& told,
                     const BlockSink& each = {}, const HoleSink& eachHole = {});
+
+// The open cart read whole, from its first byte: the first block as the
+// image (zero-filled when the file is shorter), the sum of the bytes after it
+// and the length of the whole.
+CartState ReadOpenCart(File& file, const Progress& progress = {});
 
 } // namespace cart

@@ -1,19 +1,22 @@
 // Saving a cart: the image and the source's rest written to the destination in
 // the way that keeps what the destination has, or given back whole.
 
-#include "CartFiles.h"
+#include "CartSave.h"
 
 #include "CartError.h"
 #include "CartPass.h"
 #include "CheckValues.h"
 #include "CopyOutput.h"
 #include "FileOpen.h"
-#include "Paths.h"
+#include "IoError.h"
 #include "SaveMethod.h"
 #include "SaveSignals.h"
 #include "TempFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cart {
 
@@ -85,32 +88,38 @@ void WriteInPlace(CartState& saved, File& source, File& out, const Progress& pro
     out.Close();
 }
 
-// Truncated first, then written.
-void SaveInPlace(CartState& saved, File& source, const std::string& destination,
-                 const Progress& progress) {
-    File out = CreateForWriting(destination);
-    WriteInPlace(saved, source, out, progress, false);
+// Truncated first, then written: the file held, or what only a write reaches
+// (a device, a FIFO).
+void SaveInPlace(CartState& saved, File& source, SaveTarget& target, const Progress& progress) {
+    if (!target.held) {
+        File out = OpenToWriteThrough(target.found);
+        WriteInPlace(saved, source, out, progress, false);
+        return;
+    }
+    RefuseIfChanged(target);
+    target.held->Truncate(0);
+    WriteInPlace(saved, source, *target.held, progress, false);
 }
 
 // Onto the file being read: no truncation, and each block read before it is
 // written over, so that what is left unwritten is the cart's own.
-void SaveOverSource(CartState& saved, File& source, const std::string& destination,
+void SaveOverSource(CartState& saved, File& source, const SaveTarget& target,
                     const Progress& progress) {
-    File out = OpenForOverwriting(destination);
-    if (!IsSameFile(out, source)) {
-        throw CartError("'" + destination + "' was replaced while the cart was saved to it");
-    }
+    File out = OpenFound(target.found, O_WRONLY);
+    RefuseIfChanged(target);
     WriteInPlace(saved, source, out, progress, true);
 }
 
-// The patched cart is written beside target and renamed over it, so that a
-// failure at any step leaves target as it was (or absent) and no temporary file.
-// Without metadata, target is new and gets what a plain create gives it.
-// False, with nothing written, where the new file can't keep what target has.
-bool SaveBeside(CartState& saved, File& source, const std::string& target,
-                const FileMetadata* metadata, bool ontoSource, const Progress& progress) {
+// The patched cart is written beside the target and renamed over it, so that a
+// failure at any step leaves the target as it was (or absent) and no temporary
+// file. Without metadata, the target is new and gets what a plain create gives
+// it. False, with nothing written, where the new file can't keep what the
+// target has.
+bool SaveBeside(CartState& saved, File& source, SaveTarget& target, const FileMetadata* metadata,
+                const Progress& progress) {
+    const std::string& path = target.found.path;
     // A replacement is private until it has the old file's permissions.
-    TempFile temp(target, metadata ? 0600 : 0666);
+    TempFile temp(target.found, metadata ? 0600 : 0666);
     File& out = temp.Output();
     if (metadata && !out.TakeOwnerAndAttributes(*metadata)) {
         out.Close();
@@ -123,7 +132,7 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
         out.SetMode(metadata->mode);
         if ((out.Status().st_mode & 07777) != metadata->mode) {
             throw CartError(
-                "'" + target +
+                "'" + path +
                 "' can't be replaced with all of its permissions, and is left as it was");
         }
     }
@@ -131,20 +140,22 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
     // The last moment at which the target is still as it was.
     SaveSignals::StopIfReceived();
     if (!metadata) {
-        temp.PlaceAt(target);
+        temp.PlaceAt();
         return true;
     }
-    if (temp.ReplaceAt(target)) {
+    RefuseIfChanged(target);
+    if (temp.ReplaceAt()) {
         return true;
     }
     // A mount point: the new cart is copied into it, unless it is the cart
     // being read, which a write in place would have to read and write at once.
-    if (ontoSource) {
-        throw CartError("'" + target +
+    if (target.ontoSource) {
+        throw CartError("'" + path +
                         "' is a mount point, which the loaded cart can't be saved onto");
     }
-    File written = OpenCartForReading(temp.Path());
-    File mountPoint = CreateForWriting(target);
+    File written = OpenOwnForReading(target.found.folder, temp.Name(), path);
+    File& mountPoint = *target.held;
+    mountPoint.Truncate(0);
     CopyWholeFile(written, mountPoint, progress);
     mountPoint.Sync();
     mountPoint.Close();
@@ -152,22 +163,30 @@ bool SaveBeside(CartState& saved, File& source, const std::string& target,
     return true;
 }
 
-// Saves in the method that the destination calls for.
-void SaveByMethod(CartState& saved, File& source, const std::string& destination,
-                  const Progress& progress) {
-    RefuseUnprotectedLinks(destination);
-    const bool ontoSource = IsSameFile(source, destination);
-    switch (ChooseSaveMethod(destination, ontoSource)) {
+// What the destination has that its replacement must keep, read where the
+// user may write it.
+FileMetadata MetadataOf(const SaveTarget& target) {
+    if (target.held) {
+        return ReadMetadata(*target.held);
+    }
+    File file = OpenToInspect(target.found);
+    FileMetadata metadata = ReadMetadata(file);
+    file.Close();
+    return metadata;
+}
+
+} // namespace
+
+void SaveByMethod(CartState& saved, File& source, SaveTarget& target, const Progress& progress) {
+    switch (ChooseSaveMethod(target.found, target.ontoSource)) {
     case SaveMethod::Create:
-        SaveBeside(saved, source, destination, nullptr, false, progress);
+        SaveBeside(saved, source, target, nullptr, progress);
         break;
     case SaveMethod::Replace: {
-        // Beside what a link names, so that the link stays one.
-        const std::string target = CanonicalPath(destination);
-        const FileMetadata metadata = ReadMetadata(target);
-        if (!SaveBeside(saved, source, target, &metadata, ontoSource, progress)) {
+        const FileMetadata metadata = MetadataOf(target);
+        if (!SaveBeside(saved, source, target, &metadata, progress)) {
             // The OS would not let a new file have all that the old one has.
-            if (ontoSource) {
+            if (target.ontoSource) {
                 SaveOverSource(saved, source, target, progress);
             } else {
                 SaveInPlace(saved, source, target, progress);
@@ -176,49 +195,42 @@ void SaveByMethod(CartState& saved, File& source, const std::string& destination
         break;
     }
     case SaveMethod::InPlace:
-        SaveInPlace(saved, source, destination, progress);
+        SaveInPlace(saved, source, target, progress);
         break;
     case SaveMethod::Overwrite:
-        SaveOverSource(saved, source, destination, progress);
+        SaveOverSource(saved, source, target, progress);
         break;
     }
-    source.Close();
-}
-
-// The cart takes on what the save counted only once the save is done.
-void SaveFrom(CartState& cart, File& source, const std::string& destination,
-              const Progress& progress) {
-    // A signal that would end the program now ends the save first (see SaveSignals).
-    const SaveSignals signals;
-    CartState saved = cart;
-    SaveByMethod(saved, source, destination, progress);
-    cart = saved;
-}
-
-} // namespace
-
-void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDestination,
-              const Progress& progress) {
-    CalcValues(cart, fields);
-    const std::string sourcePath = fields.Text(Field::CartFileName);
-    if (sourcePath == Placeholder) {
-        return;
+    if (target.held) {
+        target.held->Close();
     }
-    // Opened, and its length taken, before the question, so that a source that
-    // can't be read, or is longer than any cart, is told first.
-    File source = OpenCart(sourcePath);
-    const std::optional<std::string> destination = askDestination();
-    if (!destination) {
-        return;
-    }
-    SaveFrom(cart, source, *destination, progress);
-    fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(cart.CartImage)));
 }
 
-void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
-               const Progress& progress) {
-    File source = OpenCart(sourcePath);
-    SaveFrom(cart, source, destination, progress);
+void SaveToStandardOutput(CartState& saved, File& source, const std::string& destination,
+                          const Progress& progress) {
+    // A first pass sums the rest as the copy will find it, so that the
+    // checksum is mended before its bytes go: they can't be written twice.
+    Block buffer;
+    const std::size_t head = ReadHead(source, buffer);
+    const RestOfFile rest = ReadRest(source, buffer, head, {});
+    Image& image = saved.CartImage;
+    const std::uint16_t stored = StoredCheckSum(image);
+    const std::uint16_t written = FileCheckSum(image, rest.length, rest.sum);
+    if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
+        StoreCheckSum(image, written);
+    }
+    saved.RestSum = rest.sum;
+    saved.FileLength = rest.length;
+    source.Rewind();
+
+    // A descriptor of its own, so that closing it leaves standard output open.
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        RaiseIoError(errno, destination);
+    }
+    File out(fd, destination);
+    out.MarkAsStream();
+    WriteInPlace(saved, source, out, progress, false);
 }
 
 } // namespace cart

@@ -29,7 +29,9 @@ void CopyOutput::Write(std::span<const std::uint8_t> bytes) {
 
 void CopyOutput::Hole(std::uint64_t length) {
     if (!overSource_ && !regular_) {
-        regular_ = S_ISREG(file_.Status().st_mode);
+        // A stream may stand anywhere in its file, or append: only a write
+        // puts bytes where they belong there.
+        regular_ = !file_.IsStream() && S_ISREG(file_.Status().st_mode);
     }
     if (overSource_ || *regular_) {
         skipped_ += length;

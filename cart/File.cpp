@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace cart {
@@ -125,6 +126,9 @@ void File::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (stream_) {
+        RaiseIoError(ESPIPE, path_);
+    }
     WriteAll(path_, bytes, [&](std::size_t done) {
         return InstalledOsFiles().WriteAt(fd_, bytes.data() + done, bytes.size() - done,
                                           static_cast<off_t>(offset + done));
@@ -136,9 +140,44 @@ void File::SkipAhead(std::uint64_t count) {
                 [&] { return InstalledOsFiles().Seek(fd_, static_cast<off_t>(count), SEEK_CUR); });
 }
 
+void File::Rewind() {
+    CallOrRaise(path_, [&] { return InstalledOsFiles().Seek(fd_, 0, SEEK_SET); });
+}
+
 void File::Truncate(std::uint64_t length) {
     CallOrRaise(path_,
                 [&] { return InstalledOsFiles().Truncate(fd_, static_cast<off_t>(length)); });
+}
+
+bool File::TakeLock(int operation) {
+    try {
+        CallOrRaise(path_, [&] { return InstalledOsFiles().Lock(fd_, operation); });
+        return true;
+    } catch (const CartIoError& e) {
+        if (e.Code() == EWOULDBLOCK) {
+            return false;
+        }
+        // File systems that keep no locks (ENOLCK, EOPNOTSUPP, EINVAL), and
+        // NFS, whose locks want a file open for writing (EBADF): nobody can
+        // meet there, so nothing waits.
+        if (e.Code() == ENOLCK || e.Code() == EOPNOTSUPP || e.Code() == EINVAL ||
+            e.Code() == EBADF) {
+            return true;
+        }
+        throw;
+    }
+}
+
+void File::Lock() {
+    TakeLock(LOCK_EX);
+}
+
+bool File::TryLock() {
+    return TakeLock(LOCK_EX | LOCK_NB);
+}
+
+void File::Unlock() {
+    TakeLock(LOCK_UN);
 }
 
 void File::Sync() {
@@ -216,11 +255,14 @@ std::vector<std::pair<std::string, std::string>> File::Attributes() const {
     return attributes;
 }
 
-void File::LinkAs(const std::string& path) {
-    CallOrRaise(path, [&] { return InstalledOsFiles().Link(fd_, path.c_str()); });
+void File::LinkAs(int folder, const std::string& name) {
+    CallOrRaise(path_, [&] { return InstalledOsFiles().Link(fd_, folder, name.c_str()); });
 }
 
 void File::Close() {
+    if (fd_ < 0) {
+        return;
+    }
     const int fd = fd_;
     fd_ = -1;
     // Linux frees the descriptor even when close fails, so it is not retried.

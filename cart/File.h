@@ -26,17 +26,26 @@ struct FileMetadata {
     std::vector<std::pair<std::string, std::string>> attributes;
 };
 
+// Whether two statuses are of one file.
+inline bool IsSameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 // An open file descriptor, closed when it goes out of scope; Close() reports
-// the failure of the close that the destructor would have to swallow.
+// the failure of the close that the destructor would have to swallow. Its
+// failures are reported of path.
 class File {
   public:
     File(int descriptor, std::string path) : fd_(descriptor), path_(std::move(path)) {}
     File(File&& other) noexcept
-        : fd_(other.fd_), path_(std::move(other.path_)), fixedLength_(other.fixedLength_) {
+        : fd_(other.fd_), path_(std::move(other.path_)), fixedLength_(other.fixedLength_),
+          stream_(other.stream_) {
         other.fd_ = -1;
     }
     File& operator=(File&&) = delete;
     ~File();
+
+    int Fd() const { return fd_; }
 
     // Fills the buffer from offset on unless the file ends first; returns the
     // count read. The file's position stays.
@@ -60,14 +69,28 @@ class File {
     void SkipAhead(std::uint64_t count);
     // Makes the file length bytes long; bytes added read as zeros.
     void Truncate(std::uint64_t length);
+    // Back to the first byte.
+    void Rewind();
+    // A descriptor that was open before, written where it stands (standard
+    // output): no write at an offset, which would land elsewhere or fail.
+    void MarkAsStream() { stream_ = true; }
+    bool IsStream() const { return stream_; }
+    // Takes the exclusive advisory lock that savers meet at, waiting for
+    // another holder to let it go; where the file system has no locks, goes on
+    // without.
+    void Lock();
+    // The same without waiting: false where another holds it.
+    bool TryLock();
+    void Unlock();
     void Sync();
     // Sets the permissions exactly, whatever the umask.
     void SetMode(mode_t mode);
     // Gives the file the owner, group and attributes of metadata; false, with
     // some of them given, where the OS does not let this user give them.
     bool TakeOwnerAndAttributes(const FileMetadata& metadata);
-    // Names a file made by CreateUnnamed; path must not exist.
-    void LinkAs(const std::string& path);
+    // Names a file made by CreateUnnamed name in folder, which must not exist.
+    void LinkAs(int folder, const std::string& name);
+    // Closes it, where it is still open.
     void Close();
     struct stat Status() const;
     const std::string& Path() const { return path_; }
@@ -75,9 +98,13 @@ class File {
     std::vector<std::pair<std::string, std::string>> Attributes() const;
 
   private:
+    // Makes the flock operation; false where another holds the lock.
+    bool TakeLock(int operation);
+
     int fd_;
     std::string path_;
     std::optional<std::uint64_t> fixedLength_;
+    bool stream_ = false;
 };
 
 } // namespace cart

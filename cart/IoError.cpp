@@ -3,7 +3,6 @@
 #include "IoError.h"
 
 #include "IoErrorText.h"
-#include "Paths.h"
 
 #include <sys/stat.h>
 
@@ -16,14 +15,30 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The folder part of a path: "." where it names none; trailing slashes left out.
+std::string FolderOf(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) {
+        return "/";
+    }
+    const std::size_t slash = path.rfind('/', end);
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The OS says ENOENT for a missing folder on the way too.
+std::string NotFoundText(bool folderFound) {
+    return folderFound ? "File not found" : "Invalid filename";
+}
+
 } // namespace
 
 std::string IoErrorText(int code, const std::string& path) {
     switch (code) {
     case ENOENT:
-        // The OS says ENOENT for a missing folder on the way too.
-        return !path.empty() && IsFolder(SplitPath(path).folder) ? "File not found"
-                                                                 : "Invalid filename";
+        return NotFoundText(!path.empty() && IsFolder(FolderOf(path)));
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -42,6 +57,10 @@ std::string IoErrorText(int code, const std::string& path) {
 
 void RaiseIoError(int code, const std::string& path) {
     throw CartIoError(code, IoErrorText(code, path));
+}
+
+void RaiseNotFound(bool folderFound) {
+    throw CartIoError(ENOENT, NotFoundText(folderFound));
 }
 
 } // namespace cart

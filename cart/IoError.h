@@ -14,6 +14,18 @@ namespace cart {
 // Raises the failure of a file call on path, with the message of IoErrorText.
 [[noreturn]] void RaiseIoError(int code, const std::string& path);
 
+// Raises ENOENT of a path as what it means to the user: a file missing from a
+// folder that is there, or a path whose folders are not.
+[[noreturn]] void RaiseNotFound(bool folderFound);
+
+// A save that found its destination or its source changed by another one
+// while it was under way, and wrote nothing.
+class CartChanged : public CartError {
+  public:
+    explicit CartChanged(const std::string& path)
+        : CartError("'" + path + "' changed while it was being saved; nothing was written") {}
+};
+
 // Makes call, again while a signal interrupts it, and raises its failure.
 template <typename Call> auto CallOrRaise(const std::string& path, Call call) {
     for (;;) {

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -17,8 +20,14 @@ OsFiles* installed = &realFiles;
 
 } // namespace
 
-int OsFiles::Open(const char* path, int flags, mode_t mode) {
-    return ::open(path, flags, mode);
+int OsFiles::OpenAt(int folder, const char* name, int flags, mode_t mode) {
+    return ::openat(folder, name, flags, mode);
+}
+int OsFiles::OpenAt2(int folder, const char* path, int flags, std::uint64_t resolve) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.resolve = resolve;
+    return static_cast<int>(::syscall(SYS_openat2, folder, path, &how, sizeof how));
 }
 ssize_t OsFiles::ReadAt(int fd, void* buffer, size_t count, off_t offset) {
     return ::pread(fd, buffer, count, offset);
@@ -62,14 +71,18 @@ int OsFiles::SetAttribute(int fd, const char* name, const void* value, size_t si
 int OsFiles::RemoveAttribute(int fd, const char* name) {
     return ::fremovexattr(fd, name);
 }
-int OsFiles::Link(int fd, const char* to) {
+int OsFiles::Lock(int fd, int operation) {
+    return ::flock(fd, operation);
+}
+int OsFiles::Link(int fd, int folder, const char* name) {
     // Linking by the descriptor itself (AT_EMPTY_PATH) is for root only; its
     // name under /proc works for the file's opener.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
 }
-int OsFiles::Rename(const char* from, const char* to) {
-    return ::rename(from, to);
+int OsFiles::RenameAt(int fromFolder, const char* from, int toFolder, const char* to,
+                      unsigned flags) {
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
 }
 
 OsFiles& InstalledOsFiles() {

@@ -1,43 +1,57 @@
 #pragma once
 
-// Paths as loading and saving look them up: a path's parts, where its links
-// lead, whether two name one file, and the names in a folder.
+// Paths as loading and saving look them up: one name at a time from the
+// descriptor of the folder that holds it, so that what was checked is what is
+// used, links followed only by the kernel's rule for protected links, and a
+// path of any length.
 
 #include "File.h"
 
-#include <cstddef>
-#include <functional>
 #include <string>
+#include <sys/stat.h>
 
 namespace cart {
 
-// A path's last name and the folder that holds it ("." when the path names
-// no folder); trailing slashes are left out.
-struct PathParts {
-    std::string folder;
-    std::string name;
-};
-PathParts SplitPath(const std::string& path);
+// A descriptor closed quietly when it goes out of scope: an O_PATH one, a
+// place in the tree to look names up from, or a second one of an open file
+// that keeps its lock.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    ~Descriptor();
+    int Fd() const { return fd_; }
 
-// Refuses a path that reaches its file through a link that the kernel's rule
-// for protected links would not follow: another user's link in a sticky
-// world-writable folder (unless it is the folder owner's).
-void RefuseUnprotectedLinks(const std::string& path);
-// The longest name that the folder may hold.
-std::size_t LongestName(const std::string& folder);
-// Whether path names the file that is open in file.
-bool IsSameFile(const File& file, const std::string& path);
-// Whether two open files are one.
-bool IsSameFile(const File& one, const File& other);
-// The path with every link, "." and ".." resolved.
-std::string CanonicalPath(const std::string& path);
-// Renames from over to, and makes the rename itself durable.
-void ReplaceFile(const std::string& from, const std::string& to);
-// Makes the names in path's folder durable.
-void SyncFolderOf(const std::string& path);
-void RemoveFileQuietly(const std::string& path) noexcept;
-// Removes the user's own regular files in folder whose names match.
-void RemoveOwnFilesQuietly(const std::string& folder,
-                           const std::function<bool(const std::string&)>& matches) noexcept;
+  private:
+    int fd_ = -1;
+};
+
+// Where a path leads: the folder that holds its last name, and what that
+// name holds, if anything.
+struct FoundPath {
+    std::string path; // as given, for messages
+    Descriptor folder;
+    // The last name, links followed; "." or ".." where the path ends in one.
+    std::string name;
+    bool exists = false;
+    struct stat status {}; // of what name holds, where it exists
+    // The name is /proc's link to an open file (/dev/stdin, /dev/fd/3), which
+    // only the kernel can follow: what it names has no folder of its own.
+    bool throughOpenFile = false;
+};
+
+// Follows path from the working folder, or the root, one name at a time, and
+// refuses a link that the kernel's rule for protected links would not follow:
+// another user's link in a sticky world-writable folder (unless it is the
+// folder owner's), kept even where the system has the rule switched off. Fails
+// as an open would where the path can't lead anywhere.
+FoundPath FindPath(const std::string& path);
+
+// The same, with the last name opened with flags (O_RDONLY and the like),
+// never through a link: the lookup and the open are one step. Where the name
+// holds nothing, fails as the open would.
+File OpenPath(const std::string& path, int flags, FoundPath& found);
 
 } // namespace cart

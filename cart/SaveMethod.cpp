@@ -3,9 +3,6 @@
 
 #include "SaveMethod.h"
 
-#include "FileOpen.h"
-#include "Paths.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -32,25 +29,23 @@ bool InGroup(gid_t group) {
 
 } // namespace
 
-FileMetadata ReadMetadata(const std::string& path) {
-    File file = OpenToInspect(path);
+FileMetadata ReadMetadata(const File& file) {
     const struct stat status = file.Status();
-    FileMetadata metadata{status.st_uid, status.st_gid, status.st_mode & 07777, file.Attributes()};
-    file.Close();
-    return metadata;
+    return {status.st_uid, status.st_gid, status.st_mode & 07777, file.Attributes()};
 }
 
-SaveMethod ChooseSaveMethod(const std::string& path, bool isSource) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        // Nothing there yet. A name with a slash after it can only be a
-        // folder's; that, and any other failure, the write reports.
-        return errno == ENOENT && !path.empty() && path.back() != '/' ? SaveMethod::Create
-                                                                      : SaveMethod::InPlace;
+SaveMethod ChooseSaveMethod(const FoundPath& found, bool isSource) {
+    // A link that names nothing leads to a name that holds nothing: created there.
+    if (!found.exists) {
+        return SaveMethod::Create;
     }
-    // A link counts as what it names; one that names nothing is created by the write.
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    const struct stat& status = found.status;
+    if (!S_ISREG(status.st_mode)) {
         return SaveMethod::InPlace;
+    }
+    // What /proc's link names has no folder to write a new file in.
+    if (found.throughOpenFile) {
+        return isSource ? SaveMethod::Overwrite : SaveMethod::InPlace;
     }
     // A new file is the saver's, of the saver's group: only root may give it
     // another user, and only a member of the old file's group that group.
@@ -63,10 +58,8 @@ SaveMethod ChooseSaveMethod(const std::string& path, bool isSource) {
     if (status.st_nlink > 1 || !ownerKept) {
         return SaveMethod::InPlace;
     }
-    const std::string folder = SplitPath(CanonicalPath(path)).folder;
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0
-               ? SaveMethod::Replace
-               : SaveMethod::InPlace;
+    return ::faccessat(found.folder.Fd(), ".", W_OK | X_OK, AT_EACCESS) == 0 ? SaveMethod::Replace
+                                                                             : SaveMethod::InPlace;
 }
 
 } // namespace cart

@@ -4,15 +4,13 @@
 // destination must keep of it.
 
 #include "File.h"
-
-#include <string>
+#include "Paths.h"
 
 namespace cart {
 
-// What the file at path has that a replacement must keep; fails as a write to
-// it would if the user may not write it.
-FileMetadata ReadMetadata(const std::string& path);
-// How a save reaches its destination, decided by looking the destination up.
+// What the open file has that a replacement must keep.
+FileMetadata ReadMetadata(const File& file);
+// How a save reaches its destination, decided by what the walk found there.
 enum class SaveMethod {
     // Nothing is there yet.
     Create,
@@ -24,6 +22,6 @@ enum class SaveMethod {
     // place, untruncated, each block read before it is written over.
     Overwrite,
 };
-SaveMethod ChooseSaveMethod(const std::string& path, bool isSource);
+SaveMethod ChooseSaveMethod(const FoundPath& found, bool isSource);
 
 } // namespace cart

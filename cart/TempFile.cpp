@@ -5,9 +5,13 @@
 
 #include "CartError.h"
 #include "FileOpen.h"
+#include "Folder.h"
+#include "IoError.h"
+#include "OsFiles.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <random>
 #include <string_view>
 
@@ -23,8 +27,10 @@ constexpr std::string_view TempEnd = ".romwick-save";
 constexpr std::size_t RandomLength = 6;
 constexpr std::string_view RandomLetters =
     "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+// Tries of a name that a clean-up removed before its lock was taken.
+constexpr int MostMakings = 100;
 
-std::string TempPrefix(const PathParts& target) {
+std::string TempPrefix(const FoundPath& target) {
     const std::size_t room = LongestName(target.folder);
     const std::size_t extra = 2 + RandomLength + TempEnd.size();
     std::size_t length = std::min(target.name.size(), room > extra ? room - extra : 0);
@@ -44,25 +50,24 @@ bool IsTempName(const std::string& name, const std::string& prefix) {
                        [](char c) { return RandomLetters.find(c) != std::string_view::npos; });
 }
 
-std::string SaveTempPath(const PathParts& target, const std::string& prefix) {
+std::string TempName(const std::string& prefix) {
     static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, RandomLetters.size() - 1);
     std::string name = prefix;
     for (std::size_t i = 0; i < RandomLength; ++i) {
         name += RandomLetters[letter(random)];
     }
-    // Not "//" at the start, which POSIX leaves open to mean something else.
-    return (target.folder == "/" ? "" : target.folder) + "/" + name + std::string(TempEnd);
+    return name + std::string(TempEnd);
 }
 
 } // namespace
 
 template <typename Make> std::string TempFile::MakeNamed(Make make) {
     for (int tries = 1;; ++tries) {
-        std::string path = SaveTempPath(target_, prefix_);
+        std::string name = TempName(prefix_);
         try {
-            make(path);
-            return path;
+            make(name);
+            return name;
         } catch (const CartIoError& e) {
             if (e.Code() != EEXIST || tries == 100) {
                 throw;
@@ -71,55 +76,122 @@ template <typename Make> std::string TempFile::MakeNamed(Make make) {
     }
 }
 
-TempFile::TempFile(const std::string& target, mode_t mode)
-    : target_(SplitPath(target)), prefix_(TempPrefix(target_)) {
+TempFile::TempFile(const FoundPath& target, mode_t mode)
+    : target_(target), prefix_(TempPrefix(target)) {
     // What a killed save left under this name.
-    RemoveOwnFilesQuietly(target_.folder,
-                          [&](const std::string& name) { return IsTempName(name, prefix_); });
-    if (std::optional<File> unnamed = CreateUnnamed(target, mode)) {
+    RemoveLeftoversQuietly(target_.folder,
+                           [&](const std::string& name) { return IsTempName(name, prefix_); });
+    if (std::optional<File> unnamed = CreateUnnamed(target_.folder, mode, target_.path)) {
         file_.emplace(std::move(*unnamed));
+        // Before it has any name that a clean-up could find.
+        file_->Lock();
     } else {
-        path_ = MakeNamed([&](const std::string& path) { file_.emplace(CreateNew(path, mode)); });
+        CreateNamed(mode);
+    }
+}
+
+void TempFile::CreateNamed(mode_t mode) {
+    for (int makings = 1;; ++makings) {
+        name_ = MakeNamed([&](const std::string& name) {
+            file_.emplace(CreateNew(target_.folder, name, mode, target_.path));
+        });
+        // Between the making and the lock, a clean-up may take the file for a
+        // killed save's and remove it: then it is made again.
+        bool stillNamed = false;
+        try {
+            file_->Lock();
+            struct stat named {};
+            stillNamed =
+                ::fstatat(target_.folder.Fd(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                IsSameFile(named, file_->Status());
+        } catch (const CartError&) {
+            // No destructor removes what a failed constructor made.
+            RemoveQuietly(target_.folder, name_);
+            throw;
+        }
+        if (stillNamed) {
+            return;
+        }
+        file_.reset();
+        name_.clear();
+        if (makings == MostMakings) {
+            RaiseIoError(EEXIST, target_.path);
+        }
     }
 }
 
 TempFile::~TempFile() {
-    if (!path_.empty()) {
-        RemoveFileQuietly(path_);
+    if (!name_.empty()) {
+        RemoveQuietly(target_.folder, name_);
     }
 }
 
-const std::string& TempFile::Path() {
-    if (path_.empty()) {
-        path_ = MakeNamed([&](const std::string& path) { file_->LinkAs(path); });
+const std::string& TempFile::Name() {
+    if (name_.empty()) {
+        name_ =
+            MakeNamed([&](const std::string& name) { file_->LinkAs(target_.folder.Fd(), name); });
     }
-    return path_;
+    return name_;
 }
 
-void TempFile::PlaceAt(const std::string& target) {
-    if (path_.empty()) {
-        file_->LinkAs(target);
-        file_->Close();
-        SyncFolderOf(target);
-    } else {
-        file_->Close();
-        ReplaceFile(path_, target);
-        path_.clear();
-    }
-}
-
-bool TempFile::ReplaceAt(const std::string& target) {
-    Path();
+void TempFile::CloseKeepingLock() {
+    keeper_ = Descriptor(::fcntl(file_->Fd(), F_DUPFD_CLOEXEC, 0));
     file_->Close();
+}
+
+void TempFile::Placed() {
+    name_.clear();
+    SyncFolder(target_.folder, target_.path);
+    keeper_ = Descriptor();
+}
+
+void TempFile::MoveToFreeName() {
     try {
-        ReplaceFile(path_, target);
+        RenameIn(target_.folder, name_, target_.name, true, target_.path);
+        return;
+    } catch (const CartIoError& e) {
+        if (e.Code() != EINVAL) {
+            throw;
+        }
+    }
+    // A file system that renames only over what is there (NFS): a second name,
+    // which fails where one is there, then the first one removed.
+    CallOrRaise(target_.path, [&] {
+        return InstalledOsFiles().Link(keeper_.Fd(), target_.folder.Fd(), target_.name.c_str());
+    });
+    RemoveQuietly(target_.folder, name_);
+}
+
+void TempFile::PlaceAt() {
+    try {
+        if (name_.empty()) {
+            file_->LinkAs(target_.folder.Fd(), target_.name);
+            CloseKeepingLock();
+        } else {
+            CloseKeepingLock();
+            MoveToFreeName();
+        }
+    } catch (const CartIoError& e) {
+        if (e.Code() == EEXIST) {
+            throw CartChanged(target_.path);
+        }
+        throw;
+    }
+    Placed();
+}
+
+bool TempFile::ReplaceAt() {
+    Name();
+    CloseKeepingLock();
+    try {
+        RenameIn(target_.folder, name_, target_.name, false, target_.path);
     } catch (const CartIoError& e) {
         if (e.Code() == EBUSY || e.Code() == EXDEV) {
             return false;
         }
         throw;
     }
-    path_.clear();
+    Placed();
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include "BootLogo.h"
 #include "CartError.h"
 #include "CartFiles.h"
-#include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "FailureText.h"
@@ -68,15 +67,6 @@ void ApplyEdits(const Edits& edits, bool fixLogo, cart::Image& image) {
     }
 }
 
-// A step on the file at path, whose failure is told as "path: why".
-template <typename Step> void StepOnFile(const std::string& path, Step step) {
-    try {
-        step();
-    } catch (const cart::CartError& error) {
-        throw Failure{ShownText(path), FailureText(error, path)};
-    }
-}
-
 // The saved cart's verdict line on out, and its exit status: 1, with a line
 // that the cart was saved all the same, where it will not start or where out
 // fails (the make rule that runs patch stops either way).
@@ -102,12 +92,22 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
     const std::string destination = options.output.value_or(options.cart);
     try {
         const Edits edits = ReadEdits(options);
+        // A failure before the edit is told of the cart, a later one of the destination.
+        bool edited = false;
         cart::CartState cart;
-        StepOnFile(options.cart, [&] { cart = cart::ReadCart(options.cart); });
-        ApplyEdits(edits, options.fixLogo, cart.CartImage);
-        cart::StoreCheckValues(cart);
-        StepOnFile(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
-        return TellSaved(destination, cart::CheckCart(cart).verdict, out);
+        try {
+            cart = cart::PatchCart(options.cart, destination, [&](cart::CartState& read) {
+                edited = true;
+                ApplyEdits(edits, options.fixLogo, read.CartImage);
+                cart::StoreCheckValues(read);
+            });
+        } catch (const cart::CartError& error) {
+            const std::string& path = edited ? destination : options.cart;
+            throw Failure{ShownText(path), FailureText(error, path)};
+        }
+        // A cart on standard output has it to itself.
+        std::ostream& told = cart::IsStandardOutput(destination) ? std::cerr : out;
+        return TellSaved(destination, cart::CheckCart(cart).verdict, told);
     } catch (const Failure& failure) {
         std::cerr << ProgramName << ": " << failure.what << ": " << failure.why << "\n";
         return 1;

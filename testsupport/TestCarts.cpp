@@ -4,10 +4,12 @@
 #include "TestCarts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +212,41 @@ void GiveToPlainUser(const std::string& path) {
     if (::geteuid() == 0 && ::lchown(path.c_str(), Nobody, static_cast<gid_t>(-1)) != 0) {
         throw std::runtime_error("cannot give " + path + " away");
     }
+}
+
+namespace {
+template <typename Lookup> unsigned FreeId(Lookup taken) {
+    unsigned id = 61000;
+    while (taken(id)) {
+        ++id;
+    }
+    return id;
+}
+} // namespace
+
+uid_t UnusedUser() {
+    static const uid_t user = FreeId([](unsigned id) { return ::getpwuid(id) != nullptr; });
+    return user;
+}
+
+gid_t UnusedGroup() {
+    static const gid_t group = FreeId([](unsigned id) { return ::getgrgid(id) != nullptr; });
+    return group;
+}
+
+OutputTo::OutputTo(const std::string& path) : saved_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {
+        throw std::runtime_error("cannot send standard output to " + path);
+    }
+    ::close(fd);
+}
+
+OutputTo::~OutputTo() {
+    std::fflush(stdout);
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
 }
 
 } // namespace cart::testing

@@ -102,4 +102,21 @@ class AsPlainUser {
 // owner's permissions are the ones that count.
 void GiveToPlainUser(const std::string& path);
 
+// Ids that no account has, for a user and a group that the tests make up;
+// files may belong to them all the same, and a child process may take them.
+uid_t UnusedUser();
+gid_t UnusedGroup();
+
+// Sends this process's standard output to the file at path while it lives.
+class OutputTo {
+  public:
+    explicit OutputTo(const std::string& path);
+    ~OutputTo();
+    OutputTo(const OutputTo&) = delete;
+    OutputTo& operator=(const OutputTo&) = delete;
+
+  private:
+    int saved_;
+};
+
 } // namespace cart::testing

@@ -43,4 +43,20 @@ void SaveCart(CartState& cart, CartFields& fields, const AskDestination& askDest
 void WriteCart(CartState& cart, const std::string& sourcePath, const std::string& destination,
                const Progress& progress = {});
 
+// Reads the cart at sourcePath, lets edit change it (and store its check
+// values), and saves it from that same open file to destination by the rules
+// of SaveCart; gives the cart as saved. The cart, and a destination that is
+// another file, are locked from their opening until the new cart is in place,
+// so that saves of one cart at once each build on the one before: where
+// another save replaced the cart meanwhile, the new cart is read and edit
+// called again. A failure before the first edit is the cart's, later ones
+// are the destination's.
+CartState PatchCart(const std::string& sourcePath, const std::string& destination,
+                    const std::function<void(CartState&)>& edit, const Progress& progress = {});
+
+// Whether a save to path writes the process's own standard output: "-", or a
+// path to the file that descriptor 1 has open (/dev/stdout, /dev/fd/1). Such a
+// save writes there directly, where it stands.
+bool IsStandardOutput(const std::string& path);
+
 } // namespace cart

@@ -3,6 +3,7 @@
 
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CartImage.h"
 #include "CheckValues.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -35,6 +37,8 @@ enum class Quirk {
     NoAttributes,
     // The destination is a mount point, which no rename can replace.
     MountPoint,
+    // As NFS: no unnamed files, and no rename that keeps what it would replace.
+    LikeNfs,
 };
 
 // Passes every call on to the OS but the one at a given place in the sequence.
@@ -45,13 +49,17 @@ class FaultyFiles : public OsFiles {
 
     const std::vector<std::string>& Trace() const { return trace_; }
 
-    int Open(const char* path, int flags, mode_t mode) override {
-        if (Hit("open")) {
+    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
+        if (Hit("openat")) {
             return Fail();
         }
-        return quirk_ == Quirk::NoUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE
+        return (quirk_ == Quirk::NoUnnamedFiles || quirk_ == Quirk::LikeNfs) &&
+                       (flags & O_TMPFILE) == O_TMPFILE
                    ? Refuse(EOPNOTSUPP)
-                   : OsFiles::Open(path, flags, mode);
+                   : OsFiles::OpenAt(folder, name, flags, mode);
+    }
+    int OpenAt2(int folder, const char* path, int flags, std::uint64_t resolve) override {
+        return Hit("openat2") ? Fail() : OsFiles::OpenAt2(folder, path, flags, resolve);
     }
     ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
         if (Hit("pread")) {
@@ -110,14 +118,23 @@ class FaultyFiles : public OsFiles {
     int RemoveAttribute(int fd, const char* name) override {
         return Hit("fremovexattr") ? Fail() : OsFiles::RemoveAttribute(fd, name);
     }
-    int Link(int fd, const char* to) override {
-        return Hit("linkat") ? Fail() : OsFiles::Link(fd, to);
+    int Lock(int fd, int operation) override {
+        return Hit("flock") ? Fail() : OsFiles::Lock(fd, operation);
     }
-    int Rename(const char* from, const char* to) override {
-        if (Hit("rename")) {
+    int Link(int fd, int folder, const char* name) override {
+        return Hit("linkat") ? Fail() : OsFiles::Link(fd, folder, name);
+    }
+    int RenameAt(int fromFolder, const char* from, int toFolder, const char* to,
+                 unsigned flags) override {
+        if (Hit("renameat")) {
             return Fail();
         }
-        return quirk_ == Quirk::MountPoint ? Refuse(EBUSY) : OsFiles::Rename(from, to);
+        if (quirk_ == Quirk::LikeNfs && flags != 0) {
+            return Refuse(EINVAL);
+        }
+        return quirk_ == Quirk::MountPoint
+                   ? Refuse(EBUSY)
+                   : OsFiles::RenameAt(fromFolder, from, toFolder, to, flags);
     }
 
   private:
@@ -166,6 +183,10 @@ enum class Job {
     SaveFromOtherCart,
     SaveSparseCart,
     SaveSparseCartInPlace,
+    SaveToNewFileByName,
+    SaveToNewFileLikeNfs,
+    SaveToStandardOutput,
+    Patch,
 };
 
 // The carts in the test's folder: the load job goes from the previous cart to
@@ -173,6 +194,8 @@ enum class Job {
 constexpr const char* PreviousCart = "previous.gb";
 constexpr const char* SourceCart = "source.gb";
 constexpr const char* NewCart = "saved.gb";
+// What standard output is redirected to while a job saves to "-".
+constexpr const char* OutputFile = "output.gb";
 
 // A job a row: its name, what the OS answers it every time, the file in the
 // test's folder that its save goes to (none for a load), and whether that save
@@ -229,6 +252,23 @@ const JobCase Jobs[] = {
      .name = "SaveSparseCartInPlace",
      .destination = PreviousCart,
      .writesInPlace = true},
+    // A new file through a named temporary file, renamed where nothing is.
+    {.job = Job::SaveToNewFileByName,
+     .name = "SaveToNewFileByName",
+     .quirk = Quirk::NoUnnamedFiles,
+     .destination = NewCart},
+    // The same where no rename keeps what it would replace: linked, then unnamed.
+    {.job = Job::SaveToNewFileLikeNfs,
+     .name = "SaveToNewFileLikeNfs",
+     .quirk = Quirk::LikeNfs,
+     .destination = NewCart},
+    // Onto standard output, which is a file of the folder, written where it stands.
+    {.job = Job::SaveToStandardOutput,
+     .name = "SaveToStandardOutput",
+     .destination = OutputFile,
+     .writesInPlace = true},
+    // PatchCart onto the source: read, edited and saved from one open file.
+    {.job = Job::Patch, .name = "Patch", .destination = SourceCart},
 };
 
 // A file's bytes and what a save must keep of it.
@@ -313,6 +353,9 @@ void Prepare(Setup& setup, Job job) {
     case Job::SaveOntoSourceInPlace:
         ASSERT_EQ(::setxattr(SourcePath(setup).c_str(), "user.romwick", "kept", 4, 0), 0);
         break;
+    case Job::SaveToStandardOutput:
+        testing::WriteFile(setup.dir.Path(OutputFile), {});
+        break;
     default:
         break;
     }
@@ -359,16 +402,33 @@ Outcome RunJob(const testing::TempDir& folder, const JobCase& c, std::size_t at,
     const std::size_t openBefore = testing::OpenFileCount();
     FaultyFiles files(at, fault, error, c.quirk);
     Outcome outcome;
+    std::optional<testing::OutputTo> output;
+    if (c.job == Job::SaveToStandardOutput) {
+        output.emplace(setup.dir.Path(OutputFile));
+    }
     try {
         ScopedOsFiles installed(files);
-        if (c.job == Job::Load) {
+        switch (c.job) {
+        case Job::Load:
             LoadValues(setup.cart, setup.fields, SourcePath(setup));
-        } else {
+            break;
+        case Job::SaveToStandardOutput:
+            SaveCart(setup.cart, setup.fields, [] { return "-"; });
+            break;
+        case Job::Patch:
+            setup.cart = PatchCart(SourcePath(setup), SourcePath(setup), [](CartState& cart) {
+                StoreTitle(cart.CartImage, TitleFromText("FAULTY"));
+                StoreCheckValues(cart);
+            });
+            break;
+        default:
             SaveCart(setup.cart, setup.fields, [&] { return setup.dir.Path(c.destination); });
+            break;
         }
     } catch (const CartError& e) {
         outcome.error = e.what();
     }
+    output.reset();
     EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a file was left open";
     outcome.trace = files.Trace();
     Capture(setup, outcome);
@@ -425,9 +485,10 @@ class FileFaults : public ::testing::TestWithParam<JobCase> {
         switch (GetParam().job) {
         case Job::Load: {
             // The second open is the sum of the rest: by then the image is the new cart's.
+            const auto isOpen = [](const std::string& call) { return call.starts_with("openat"); };
             const auto secondOpen =
-                std::find(std::find(clean.trace.begin(), clean.trace.end(), "open") + 1,
-                          clean.trace.end(), "open");
+                std::find_if(std::find_if(clean.trace.begin(), clean.trace.end(), isOpen) + 1,
+                             clean.trace.end(), isOpen);
             const bool imageRead = at >= std::size_t(secondOpen - clean.trace.begin());
             auto expectedFields = before.fields;
             expectedFields[Field::CartFileName] = clean.fields.at(Field::CartFileName);
@@ -438,12 +499,14 @@ class FileFaults : public ::testing::TestWithParam<JobCase> {
             EXPECT_EQ(failed.cart.FileLength, before.cart.FileLength);
             break;
         }
-        default:
-            // The cart as the calc left it, which the save takes on only once done.
-            EXPECT_EQ(failed.fields, calculated.fields);
-            EXPECT_EQ(failed.cart.CartImage, calculated.cart.CartImage);
-            EXPECT_EQ(failed.cart.RestSum, calculated.cart.RestSum);
-            EXPECT_EQ(failed.cart.FileLength, calculated.cart.FileLength);
+        default: {
+            // The cart as the calc left it, which the save takes on only once
+            // done; a patch, which has no fields, as loaded.
+            const Outcome& unsaved = GetParam().job == Job::Patch ? before : calculated;
+            EXPECT_EQ(failed.fields, unsaved.fields);
+            EXPECT_EQ(failed.cart.CartImage, unsaved.cart.CartImage);
+            EXPECT_EQ(failed.cart.RestSum, unsaved.cart.RestSum);
+            EXPECT_EQ(failed.cart.FileLength, unsaved.cart.FileLength);
             // Each file whole: as it was, or as the save leaves it; none added.
             // Only a write in place may leave its destination partly written,
             // yet with all that it had.
@@ -463,6 +526,7 @@ class FileFaults : public ::testing::TestWithParam<JobCase> {
                 EXPECT_TRUE(failed.files.count(name)) << name << " is gone";
             }
             break;
+        }
         }
     }
 

@@ -231,10 +231,10 @@ class Quirks : public OsFiles {
                    ? Refuse(EINVAL)
                    : OsFiles::Seek(fd, offset, whence);
     }
-    int Open(const char* path, int flags, mode_t mode) override {
+    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
         return noUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE
                    ? Refuse(EOPNOTSUPP)
-                   : OsFiles::Open(path, flags, mode);
+                   : OsFiles::OpenAt(folder, name, flags, mode);
     }
     int SetAttribute(int fd, const char* name, const void* value, size_t size) override {
         return noAttributes ? Refuse(EPERM) : OsFiles::SetAttribute(fd, name, value, size);

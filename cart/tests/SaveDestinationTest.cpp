@@ -55,22 +55,12 @@ struct DestinationCase {
     void (*check)(const std::string& answer) = nullptr;
 };
 
-// Ids that no account has, for a group and a third user that the tests make
-// up; files may belong to them all the same.
-template <typename Lookup> unsigned FreeId(Lookup taken) {
-    unsigned id = 61000;
-    while (taken(id)) {
-        ++id;
-    }
-    return id;
-}
+// A group and a third user that the tests make up.
 gid_t TestGroup() {
-    static const gid_t group = FreeId([](unsigned id) { return ::getgrgid(id) != nullptr; });
-    return group;
+    return testing::UnusedGroup();
 }
 uid_t OtherUser() {
-    static const uid_t user = FreeId([](unsigned id) { return ::getpwuid(id) != nullptr; });
-    return user;
+    return testing::UnusedUser();
 }
 
 void SetOwner(const std::string& path, uid_t owner, gid_t group) {

@@ -31,12 +31,12 @@ constexpr int Kills = 60;
 // A file system that makes no unnamed files, so that saves go through a named one.
 class NoUnnamedFiles : public OsFiles {
   public:
-    int Open(const char* path, int flags, mode_t mode) override {
+    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
         if ((flags & O_TMPFILE) == O_TMPFILE) {
             errno = EOPNOTSUPP;
             return -1;
         }
-        return OsFiles::Open(path, flags, mode);
+        return OsFiles::OpenAt(folder, name, flags, mode);
     }
 };
 

@@ -93,9 +93,9 @@ class SavingFiles : public OsFiles {
   public:
     explicit SavingFiles(bool noAttributes) : noAttributes_(noAttributes) {}
 
-    int Open(const char* path, int flags, mode_t mode) override {
+    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
         return (flags & O_TMPFILE) == O_TMPFILE ? Refuse(EOPNOTSUPP)
-                                                : OsFiles::Open(path, flags, mode);
+                                                : OsFiles::OpenAt(folder, name, flags, mode);
     }
     ssize_t Write(int fd, const void* bytes, size_t count) override {
         if (++writes_ == 64) {
