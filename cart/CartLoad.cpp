@@ -31,15 +31,16 @@ RestOfFile ReadNamedRest(const CartFields& fields, const Progress& progress = {}
 
 } // namespace
 
-CartState ReadCart(const std::string& path) {
+CartState ReadCart(const std::string& path, const Progress& progress) {
     File file = OpenCartForReading(path);
+    const PassProgress told = ProgressOfPass(file, progress, true);
     // Filled where it will be returned: a check of thousands of carts copies no image.
     CartState read;
     read.CartLoaded = true;
     const std::size_t head = file.Read(read.CartImage);
     // The rest moves through one block; only its sum is kept.
     Block block;
-    const RestOfFile rest = ReadRest(file, block, head, {});
+    const RestOfFile rest = ReadRest(file, block, head, told);
     read.RestSum = rest.sum;
     read.FileLength = rest.length;
     file.Close();

@@ -2,6 +2,7 @@
 
 // A cart read in one pass, for callers without fields.
 
+#include "CartFiles.h"
 #include "CartImage.h"
 
 #include <string>
@@ -10,7 +11,7 @@ namespace cart {
 
 // The cart at path, read in one pass through one open file: the first block as
 // the image (zero-filled when the file is shorter), the sum of the bytes after
-// it and the length of the whole.
-CartState ReadCart(const std::string& path);
+// it and the length of the whole. Progress hears of the bytes read between blocks.
+CartState ReadCart(const std::string& path, const Progress& progress = {});
 
 } // namespace cart
