@@ -29,10 +29,8 @@ RestOfFile ReadNamedRest(const CartFields& fields, const Progress& progress = {}
     return rest;
 }
 
-} // namespace
-
-CartState ReadCart(const std::string& path, const Progress& progress) {
-    File file = OpenCartForReading(path);
+// One pass through a cart open for reading.
+CartState ReadOpenCart(File& file, const Progress& progress) {
     const PassProgress told = ProgressOfPass(file, progress, true);
     // Filled where it will be returned: a check of thousands of carts copies no image.
     CartState read;
@@ -45,6 +43,18 @@ CartState ReadCart(const std::string& path, const Progress& progress) {
     read.FileLength = rest.length;
     file.Close();
     return read;
+}
+
+} // namespace
+
+CartState ReadCart(const std::string& path, const Progress& progress) {
+    File file = OpenCartForReading(path);
+    return ReadOpenCart(file, progress);
+}
+
+CartState ReadCartAt(int folderFd, const std::string& name, const Progress& progress) {
+    File file = OpenCartForReadingAt(folderFd, name);
+    return ReadOpenCart(file, progress);
 }
 
 void LoadValues(CartState& cart, CartFields& fields, const std::string& path,

@@ -24,11 +24,11 @@ File Open(const std::string& path, int flags, mode_t mode = 0, const std::string
                 reported);
 }
 
-} // namespace
+// O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
+constexpr int CartReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
-File OpenCartForReading(const std::string& path) {
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer.
-    File file = Open(path, O_RDONLY | O_NONBLOCK);
+// Refuses a folder, a FIFO or a device that a cart's open gave.
+File RegularCart(File file, const std::string& path) {
     const struct stat status = file.Status();
     if (S_ISDIR(status.st_mode)) {
         RaiseIoError(EISDIR, path);
@@ -37,6 +37,18 @@ File OpenCartForReading(const std::string& path) {
         RaiseIoError(ENODEV, path);
     }
     return file;
+}
+
+} // namespace
+
+File OpenCartForReading(const std::string& path) {
+    return RegularCart(Open(path, CartReadFlags), path);
+}
+
+File OpenCartForReadingAt(int folderFd, const std::string& name) {
+    const int fd = CallOrRaise(
+        name, [&] { return InstalledOsFiles().OpenAt(folderFd, name.c_str(), CartReadFlags, 0); });
+    return RegularCart(File(fd, name), name);
 }
 
 File CreateForWriting(const std::string& path) {

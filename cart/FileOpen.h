@@ -14,6 +14,9 @@ namespace cart {
 // Opens a regular file for reading; anything else (a folder, a FIFO, a device)
 // is refused without blocking on it.
 File OpenCartForReading(const std::string& path);
+// The same for the entry name of the folder open in folderFd, however long the
+// folder's own path; failures are reported of name.
+File OpenCartForReadingAt(int folderFd, const std::string& name);
 // Creates or truncates path.
 File CreateForWriting(const std::string& path);
 // Opens an existing file for writing over it, neither creating nor truncating it.

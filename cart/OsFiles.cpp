@@ -20,6 +20,9 @@ OsFiles* installed = &realFiles;
 int OsFiles::Open(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }
+int OsFiles::OpenAt(int folderFd, const char* name, int flags, mode_t mode) {
+    return ::openat(folderFd, name, flags, mode);
+}
 ssize_t OsFiles::Read(int fd, void* buffer, size_t count) {
     return ::read(fd, buffer, count);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The OS's file calls that move a cart's bytes or what a file keeps: open,
-// read, write, pwrite, close, fstat, fsync, fchmod, fchown, the extended
+// openat, read, write, pwrite, close, fstat, fsync, fchmod, fchown, the extended
 // attribute calls, linkat and rename go through the one installed OsFiles, so that tests
 // can make any single one of them fail. Looking a path up (stat, lstat,
 // realpath, faccessat, readlink, a folder's listing), which decides how a save
@@ -17,6 +17,7 @@ class OsFiles {
   public:
     virtual ~OsFiles() = default;
     virtual int Open(const char* path, int flags, mode_t mode);
+    virtual int OpenAt(int folderFd, const char* name, int flags, mode_t mode);
     virtual ssize_t Read(int fd, void* buffer, size_t count);
     virtual ssize_t Write(int fd, const void* bytes, size_t count);
     virtual ssize_t WriteAt(int fd, const void* bytes, size_t count, off_t offset);

@@ -13,5 +13,9 @@ namespace cart {
 // the image (zero-filled when the file is shorter), the sum of the bytes after
 // it and the length of the whole. Progress hears of the bytes read between blocks.
 CartState ReadCart(const std::string& path, const Progress& progress = {});
+// The same for the entry name of the folder open in folderFd (not closed), so
+// that a folder's carts are read however long its path; failures are told as
+// ReadCart tells them.
+CartState ReadCartAt(int folderFd, const std::string& name, const Progress& progress = {});
 
 } // namespace cart
