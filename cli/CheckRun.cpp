@@ -275,7 +275,8 @@ OutcomeCounts CheckRun::WriteInOrder(std::ostream& out) {
             while (progress_.Show(Progress()),
                    !awaitedReady_.wait_for(lock, std::chrono::milliseconds(100), ready)) {
             }
-            if (failure_) {
+            // Once the run has failed, what is done before it is still written.
+            if (failure_ && !node.listing && !node.result) {
                 std::rethrow_exception(failure_);
             }
             order_.Reached(node);
