@@ -26,7 +26,7 @@ std::string Amount(std::uint64_t bytes, bool inGB) {
     if (!inGB) {
         return std::to_string(bytes / MB);
     }
-    const std::uint64_t tenths = bytes / (GB / 10);
+    const std::uint64_t tenths = bytes / GB * 10 + bytes % GB * 10 / GB;
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
