@@ -83,7 +83,7 @@ CheckRun::CheckRun(const CheckOptions& options)
     : options_(options), seam_(InstalledJobSeam()),
       order_(WithPathsGiven(root_, options.paths), ResultWindow(options.jobs)),
       // Each path given counts as a cart till it is found to be a folder.
-      cartsFound_(options.paths.size()), bytes_(options.jobs) {}
+      cartsFound_(options.paths.size()), bytes_(std::max<std::size_t>(options.jobs, 1)) {}
 
 CheckRun::~CheckRun() {
     {
@@ -97,7 +97,7 @@ CheckRun::~CheckRun() {
 }
 
 void CheckRun::StartJobs() {
-    std::size_t wanted = options_.jobs;
+    std::size_t wanted = bytes_.size();
     const std::vector<std::string>& paths = options_.paths;
     if (paths.size() < wanted && std::none_of(paths.begin(), paths.end(), IsFolderToWalk)) {
         wanted = paths.size();
@@ -272,7 +272,7 @@ OutcomeCounts CheckRun::WriteInOrder(std::ostream& out) {
             }
             // The wait looks under the lock before it sleeps, so that no result is missed;
             // between waits, the progress line.
-            while (progress_.Show(Progress()),
+            while (progress_.Show([this] { return Progress(); }),
                    !awaitedReady_.wait_for(lock, std::chrono::milliseconds(100), ready)) {
             }
             // Once the run has failed, what is done before it is still written.

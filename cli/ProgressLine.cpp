@@ -66,14 +66,14 @@ ProgressLine::~ProgressLine() {
     Clear();
 }
 
-void ProgressLine::Show(const CheckProgress& progress) {
+void ProgressLine::Show(const std::function<CheckProgress()>& progress) {
     const Clock::time_point now = Clock::now();
     if (!onTerminal_ || now - start_ < QuietTime || now - drawn_ < RedrawTime) {
         return;
     }
     drawn_ = now;
     shown_ = true;
-    const std::string line = ClearLine + ProgressText(progress);
+    const std::string line = ClearLine + ProgressText(progress());
     // Decoration only: a terminal that takes no more is not worth an error.
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

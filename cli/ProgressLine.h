@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace cli {
@@ -48,8 +49,9 @@ class ProgressLine {
 
     // Whether the line is drawn at all, so that nobody counts bytes for nothing.
     bool OnTerminal() const { return onTerminal_; }
-    // Draws the counts, at most a few times a second.
-    void Show(const CheckProgress& progress);
+    // Draws the counts that progress gives, at most a few times a second; asks
+    // for them only then.
+    void Show(const std::function<CheckProgress()>& progress);
     // Takes the line away, so that other output can stand in its place.
     void Clear();
 
