@@ -619,12 +619,13 @@ TEST(RomwickCliCheck, AFullOutputIsAFailure) {
     EXPECT_EQ(ran.err, "romwick-cli: standard output: No space left on device\n");
 }
 
-// Two large sparse carts, read one after the other, make a run of a few seconds.
+// Two large sparse carts, read one after the other, make a run of a few
+// seconds, on a fast machine too.
 TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     const TempDir dir;
     for (const char* name : {"a.gb", "b.gb"}) {
         WriteFile(dir.Path(name), {});
-        fs::resize_file(dir.Path(name), std::uintmax_t{1} << 30);
+        fs::resize_file(dir.Path(name), std::uintmax_t{3} << 30);
     }
     const std::string command = std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " +
                                 dir.Path("a.gb") + " " + dir.Path("b.gb");
@@ -634,7 +635,7 @@ TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     EXPECT_NE(terminal.out.find(" of 2 carts"), std::string::npos);
     // Within a cart too: the bytes read of the one being read.
     EXPECT_TRUE(std::regex_search(terminal.out,
-                                  std::regex("Checked [01] of 2 carts, [01]\\.[0-9] of 1\\.0 GB")))
+                                  std::regex("Checked [01] of 2 carts, [0-3]\\.[0-9] of 3\\.0 GB")))
         << terminal.out;
     // Cleared at the end: no count is left standing.
     const std::size_t last = terminal.out.rfind("Checked ");
