@@ -167,9 +167,4 @@ FolderListing ListFolderAt(int parentFd, const std::string& name, const std::str
     return ListOpened(fd, path);
 }
 
-std::string EntryPath(const std::string& folder, const std::string& name) {
-    // As std::filesystem joins them, without taking the folder's path apart for every cart.
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
-}
-
 } // namespace cli

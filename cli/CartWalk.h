@@ -53,7 +53,4 @@ FolderListing ListGivenFolder(const std::string& path);
 // has become a link since it was listed; path is its whole path, for messages.
 FolderListing ListFolderAt(int parentFd, const std::string& name, const std::string& path);
 
-// The path of an entry of the folder at path.
-std::string EntryPath(const std::string& folder, const std::string& name);
-
 } // namespace cli

@@ -304,7 +304,8 @@ OutcomeCounts CheckRun::WriteInOrder(std::ostream& out) {
 } // namespace
 
 std::size_t ResultWindow(std::size_t jobs) {
-    // Enough that a slow cart rarely holds the others up, and one more for each job.
+    // Enough that a writer woken late on a busy machine, or a slow cart, rarely
+    // holds the jobs up; and one more for each job.
     return 1024 + jobs;
 }
 

@@ -13,9 +13,8 @@ namespace cli {
 
 namespace {
 
-// Folders listed before the writer comes to them, each holding its descriptor
-// while its entries are to be opened: few, so that a tree of small folders
-// needs few descriptors.
+// Folders listed (or being listed) that hold their descriptors while their
+// entries are to be opened: few, so that a wide tree needs few descriptors.
 constexpr std::size_t FolderWindow = 64;
 // The texts of the results kept, which the paths of a deep tree make long.
 constexpr std::size_t TextWindow = std::size_t{4} << 20;
@@ -43,7 +42,8 @@ std::string WholePath(const PathNode& node) {
     for (const PathNode* at = &node; at != nullptr; at = at->folder) {
         chain.push_back(at);
     }
-    // Joined as EntryPath joins two, in one string, for trees of any depth.
+    // A slash before each name, but after a path given that ends in one, as
+    // std::filesystem joins them; in one string, for trees of any depth.
     std::string path = chain.back()->name;
     for (auto at = chain.rbegin() + 1; at != chain.rend(); ++at) {
         if (!path.empty() && path.back() != '/') {
