@@ -761,6 +761,10 @@ ProgramResult RunCliLimited(const std::string& limit, std::vector<std::string> a
 }
 
 TEST(RomwickCliResources, DescriptorsThatRunOutEndTheRunWithOneLineAfterWhatWasDone) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own where the program has "
+                    "run out of them: its check of a thread's end then reports a false error";
+#endif
     // Each folder keeps its descriptor while the cart after its folder is to be
     // opened, so that the chain needs one a level.
     const TempDir dir;
