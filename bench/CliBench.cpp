@@ -2,6 +2,8 @@
 // scripts/bench-cli needs around it:
 //   romwick_cli_bench corpus FOLDER COUNT
 //       makes COUNT carts of 32 KB to 1 MB in nested folders
+//   romwick_cli_bench headers FOLDER COUNT
+//       makes COUNT carts of a header each, a thousand to a folder
 //   romwick_cli_bench read JOBS < LIST
 //       reads the files listed, JOBS at once, in 32 KB blocks
 //   romwick_cli_bench read-sum JOBS < LIST
@@ -55,6 +57,20 @@ int MakeCorpus(const fs::path& folder, int count) {
         const fs::path place = folder / std::to_string(i % 10) / std::to_string(i / 10 % 30);
         fs::create_directories(place);
         cart::testing::WriteFile((place / ("cart" + std::to_string(i) + ".gb")).string(), bytes);
+    }
+    return 0;
+}
+
+// As many carts as a large collection holds, small so that their bytes don't count.
+int MakeHeaders(const fs::path& folder, int count) {
+    const cart::testing::Bytes cart = cart::testing::MakeStartingCart(BlockSize);
+    const cart::testing::Bytes header(cart.begin(), cart.begin() + cart::HeaderEnd);
+    for (int i = 0; i < count; ++i) {
+        const fs::path place = folder / std::to_string(i / 1000);
+        if (i % 1000 == 0) {
+            fs::create_directories(place);
+        }
+        cart::testing::WriteFile((place / ("cart" + std::to_string(i) + ".gb")).string(), header);
     }
     return 0;
 }
@@ -133,6 +149,9 @@ int main(int argc, char* argv[]) {
     if (mode == "corpus" && argc == 4) {
         return MakeCorpus(argv[2], std::atoi(argv[3]));
     }
+    if (mode == "headers" && argc == 4) {
+        return MakeHeaders(argv[2], std::atoi(argv[3]));
+    }
     if ((mode == "read" || mode == "read-sum") && argc == 3) {
         return ReadAll(static_cast<std::size_t>(std::atoi(argv[2])), mode == "read-sum");
     }
@@ -142,6 +161,7 @@ int main(int argc, char* argv[]) {
     if (mode == "peak" && argc > 2) {
         return Peak(argv + 2);
     }
-    std::fprintf(stderr, "usage: romwick_cli_bench corpus|read|read-sum|synced-copy|peak ...\n");
+    std::fprintf(stderr,
+                 "usage: romwick_cli_bench corpus|headers|read|read-sum|synced-copy|peak ...\n");
     return 2;
 }

@@ -52,6 +52,13 @@ CartState ReadCart(const std::string& path, const Progress& progress) {
     return read;
 }
 
+CartState ReadCartAt(int folderFd, const std::string& name, const Progress& progress) {
+    File file = OpenCartAt(folderFd, name);
+    CartState read = ReadOpenCart(file, progress);
+    file.Close();
+    return read;
+}
+
 void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
                 const Progress& progress) {
     // A stopped load, unlike a failed one, leaves no trace: the cart and the

@@ -58,6 +58,13 @@ File OpenCart(const std::string& path) {
     return OpenCart(path, found);
 }
 
+File OpenCartAt(int folderFd, const std::string& name) {
+    File file = OpenCartForReadingAt(folderFd, name);
+    std::array<std::uint8_t, 64> probe;
+    ExpectEndAt(file, probe, CartLengthOf(file));
+    return file;
+}
+
 std::size_t ReadHead(File& file, std::span<std::uint8_t> buffer) {
     const std::uint64_t length = CartLengthOf(file);
     return file.ReadAt(

@@ -32,6 +32,8 @@ std::uint64_t CartLengthOf(File& file);
 // where the path led.
 File OpenCart(const std::string& path, FoundPath& found);
 File OpenCart(const std::string& path);
+// The same for the entry name of the folder open in folderFd.
+File OpenCartAt(int folderFd, const std::string& name);
 
 // Files move in blocks of the image's size through one fixed buffer.
 using Block = std::array<std::uint8_t, ImageSize>;

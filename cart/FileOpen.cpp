@@ -86,6 +86,17 @@ File OpenCartForReading(const std::string& path) {
     return OpenCartForReading(path, found);
 }
 
+File OpenCartForReadingAt(int folderFd, const std::string& name) {
+    struct stat entry {};
+    if (::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(entry.st_mode)) {
+        RefuseUnprotectedLink(folderFd, entry, name);
+    }
+    File file = OpenIn(folderFd, name, CartReading, 0, name);
+    RefuseAllButRegular(file.Status(), name);
+    return file;
+}
+
 File OpenFound(const FoundPath& found, int flags) {
     try {
         File file = OpenIn(found.folder.Fd(), found.name,

@@ -37,6 +37,10 @@ std::optional<File> CreateUnnamed(const Descriptor& folder, mode_t mode,
 // Opens name in folder, the save's own file, to read it back.
 File OpenOwnForReading(const Descriptor& folder, const std::string& name,
                        const std::string& reported);
+// The same for the entry name of the folder open in folderFd, however long the
+// folder's own path; a link there is followed only where the rule for
+// protected links lets it be. Failures are reported of name.
+File OpenCartForReadingAt(int folderFd, const std::string& name);
 // Opens a folder, to sync the names in it.
 File OpenFolder(const Descriptor& folder, const std::string& reported);
 

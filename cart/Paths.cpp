@@ -72,16 +72,6 @@ bool IsOnProc(int folder) {
     return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
-void RefuseUnprotectedLink(int folder, const struct stat& link, const std::string& path) {
-    const struct stat shared = StatusOf(folder, path);
-    if ((shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid() &&
-        link.st_uid != shared.st_uid) {
-        throw CartError("'" + path +
-                        "' is a link that another user made in a shared folder, and is not "
-                        "followed");
-    }
-}
-
 std::string ReadLink(int link, const struct stat& status, const std::string& path) {
     std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
     for (;;) {
@@ -259,6 +249,16 @@ class Walk {
 };
 
 } // namespace
+
+void RefuseUnprotectedLink(int folder, const struct stat& link, const std::string& path) {
+    const struct stat shared = StatusOf(folder, path);
+    if ((shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid() &&
+        link.st_uid != shared.st_uid) {
+        throw CartError("'" + path +
+                        "' is a link that another user made in a shared folder, and is not "
+                        "followed");
+    }
+}
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
     std::swap(fd_, other.fd_);

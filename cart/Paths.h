@@ -49,6 +49,10 @@ struct FoundPath {
 // as an open would where the path can't lead anywhere.
 FoundPath FindPath(const std::string& path);
 
+// Refuses link, found in folder, where the kernel's rule for protected links
+// would not follow it (see FindPath); path names it in the message.
+void RefuseUnprotectedLink(int folder, const struct stat& link, const std::string& path);
+
 // The same, with the last name opened with flags (O_RDONLY and the like),
 // never through a link: the lookup and the open are one step. Where the name
 // holds nothing, fails as the open would.

@@ -3,7 +3,6 @@
 #include "CheckOutput.h"
 
 #include "CartError.h"
-#include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "FailureText.h"
@@ -129,9 +128,10 @@ CheckResult UnreadableResult(Outcome outcome, const std::string& path, const std
 
 } // namespace
 
-CheckResult CheckCartAt(const std::string& path, const CheckOptions& options) {
+CheckResult CheckCartAt(const std::string& path, const std::function<cart::CartState()>& read,
+                        const CheckOptions& options) {
     try {
-        const cart::CartState cart = cart::ReadCart(path);
+        const cart::CartState cart = read();
         const cart::CartReport report = cart::CheckCart(cart);
         return {OutcomeOf(report.verdict), options.json
                                                ? ReportJson(path, cart, report)

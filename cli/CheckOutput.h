@@ -2,10 +2,12 @@
 
 // What one cart's check writes, as text or as a JSON line, and the summary of a run.
 
+#include "CartImage.h"
 #include "CheckCommand.h"
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -32,9 +34,10 @@ struct CheckResult {
     std::string text;
 };
 
-// Reads and checks the cart at path, and tells of it in the options' form; a
-// cart that can't be read is a result too.
-CheckResult CheckCartAt(const std::string& path, const CheckOptions& options);
+// Reads a cart with read and checks it, and tells of it as the cart at path in
+// the options' form; a cart that can't be read is a result too.
+CheckResult CheckCartAt(const std::string& path, const std::function<cart::CartState()>& read,
+                        const CheckOptions& options);
 
 // A folder at path that could not be read, and the message why.
 CheckResult UnreadableFolderResult(const std::string& path, const std::string& message,

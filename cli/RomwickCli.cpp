@@ -89,6 +89,26 @@ std::size_t ProcessorCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// A whole number from 1 to MaxJobs, blanks around it allowed; CLI11's own
+// message would say only that the value is not in range.
+constexpr std::size_t MaxJobs = 1024;
+CLI::Validator JobCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const std::size_t first = text.find_first_not_of(" \t");
+            const std::size_t last = text.find_last_not_of(" \t");
+            const std::string digits =
+                first == std::string::npos ? "" : text.substr(first, last - first + 1);
+            const bool whole = !digits.empty() && digits.size() <= 9 &&
+                               digits.find_first_not_of("0123456789") == std::string::npos;
+            if (!whole || std::stoul(digits) < 1 || std::stoul(digits) > MaxJobs) {
+                return "takes a whole number from 1 to " + std::to_string(MaxJobs);
+            }
+            return "";
+        },
+        "");
+}
+
 // CLI11 flushes what it prints; written here as one piece, so that a failure keeps its reason.
 int PrintHelpOrVersion(const CLI::App& app, const CLI::Error& answer) {
     std::ostringstream text;
@@ -115,7 +135,7 @@ int RunCommandLine(int argc, char* argv[]) {
     checkCommand->add_flag("--strict", check.strict, "Exit with 1 also for a cart with warnings");
     checkCommand->add_flag("--verbose", check.verbose, "Every finding, also those that are right");
     checkCommand->add_option("-j,--jobs", check.jobs, "Carts checked at once (the processors)")
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1024}).description(""))
+        ->check(JobCount())
         ->type_name("N");
     checkCommand
         ->add_option("PATH", check.paths,

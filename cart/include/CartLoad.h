@@ -15,5 +15,9 @@ namespace cart {
 // read so far, cancellable: CartCancelled from it ends the read. A file longer
 // than any cart, or one that gives more bytes than its length, is refused.
 CartState ReadCart(const std::string& path, const Progress& progress = {});
+// The same for the entry name of the folder open in folderFd (not closed), so
+// that a folder's carts are read however long its path; failures are told as
+// ReadCart tells them.
+CartState ReadCartAt(int folderFd, const std::string& name, const Progress& progress = {});
 
 } // namespace cart

@@ -276,7 +276,8 @@ TEST(RomwickCliCommandLine, AWrongWordIsQuotedInTheLineThatSaysWhy) {
          "romwick-cli patch: The following argument was not expected: $'\\033''[2J' (try "
          "'romwick-cli patch --help')"},
         {{"check", "--jobs", "\x9B", "a.gb"},
-         "romwick-cli check: --jobs: Value $'\\233' not in range 1 to 1024 (try 'romwick-cli "
+         // Said without the word at all.
+         "romwick-cli check: --jobs: takes a whole number from 1 to 1024 (try 'romwick-cli "
          "check --help')"},
     };
     for (const auto& [args, line] : cases) {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -672,6 +674,177 @@ TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out.find("Checked "), std::string::npos);
+}
+
+// A chain of folders with long names, deeper than any path that one call can
+// take: made and removed one folder at a time from descriptors. Each folder
+// holds empty carts before its folder and one after it.
+class DeepTree {
+  public:
+    DeepTree(const std::string& root, std::size_t depth, std::size_t cartsBefore)
+        : root_(root), depth_(depth), cartsBefore_(cartsBefore) {
+        int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t level = 0; level < depth; ++level) {
+            for (const std::string& name : CartNames()) {
+                const int cart =
+                    ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                EXPECT_GE(cart, 0) << name;
+                ::close(cart);
+            }
+            EXPECT_EQ(::mkdirat(folder, FolderName.c_str(), 0755), 0);
+            const int inner = ::openat(folder, FolderName.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = inner;
+        }
+        ::close(folder);
+    }
+    ~DeepTree() {
+        std::vector<int> folders{::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        for (std::size_t level = 0; level < depth_; ++level) {
+            folders.push_back(
+                ::openat(folders.back(), FolderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        for (std::size_t level = depth_; level-- > 0;) {
+            ::close(folders[level + 1]);
+            for (const std::string& name : CartNames()) {
+                ::unlinkat(folders[level], name.c_str(), 0);
+            }
+            ::unlinkat(folders[level], FolderName.c_str(), AT_REMOVEDIR);
+        }
+        ::close(folders[0]);
+    }
+
+    // Each cart's path, in the order a check finds them.
+    std::vector<std::string> CartPaths() const {
+        std::vector<std::string> paths;
+        AddPaths(root_, 0, paths);
+        return paths;
+    }
+
+  private:
+    inline static const std::string FolderName = std::string(200, 'd');
+
+    std::vector<std::string> CartNames() const {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < cartsBefore_; ++i) {
+            names.push_back("c" + std::to_string(100 + i) + ".gb");
+        }
+        names.push_back("z.gb");
+        return names;
+    }
+    void AddPaths(const std::string& folder, std::size_t level,
+                  std::vector<std::string>& paths) const {
+        if (level == depth_) {
+            return;
+        }
+        const std::vector<std::string> names = CartNames();
+        for (std::size_t i = 0; i < cartsBefore_; ++i) {
+            paths.push_back(folder + "/" + names[i]);
+        }
+        AddPaths(folder + "/" + FolderName, level + 1, paths);
+        paths.push_back(folder + "/z.gb");
+    }
+
+    std::string root_;
+    std::size_t depth_;
+    std::size_t cartsBefore_;
+};
+
+std::vector<std::string> EmptyCartLines(const std::vector<std::string>& paths) {
+    std::vector<std::string> lines;
+    for (const std::string& path : paths) {
+        lines.push_back(path + ": Will not start on the console");
+        lines.push_back("  stops: File: 0 ($0) bytes, lacks header bytes 256 ($0100) to 335 "
+                        "($014F): the console stops.");
+    }
+    return lines;
+}
+
+TEST(RomwickCliFolders, ATreeDeeperThanAnyPathIsFoundWhole) {
+    const TempDir dir;
+    const DeepTree tree(dir.Root().string(), 50, 29);
+    const std::vector<std::string> paths = tree.CartPaths();
+    ASSERT_EQ(paths.size(), 1500u);
+    // More than half of them lie deeper than a path that one call can take.
+    ASSERT_GT(std::count_if(paths.begin(), paths.end(),
+                            [](const std::string& path) { return path.size() > PATH_MAX; }),
+              750);
+    std::vector<std::string> expected = EmptyCartLines(paths);
+    expected.push_back(
+        "1500 carts: 0 start, 0 start with warnings, 1500 will not start, 0 could not be read");
+    for (const std::string jobs : {"1", "8"}) {
+        SCOPED_TRACE(jobs);
+        const ProgramResult ran = RunCli({"check", "--jobs", jobs, dir.Root().string()});
+        EXPECT_EQ(Lines(ran.out), expected);
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(ran.status, 1);
+    }
+}
+
+// The program run by sh after limit, a ulimit command.
+ProgramResult RunCliLimited(const std::string& limit, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"sh", "-c", limit + " && exec \"$0\" \"$@\"", std::getenv("ROMWICK_CLI")});
+    return RunProgram(args);
+}
+
+TEST(RomwickCliResources, DescriptorsThatRunOutEndTheRunWithOneLineAfterWhatWasDone) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own where the program has "
+                    "run out of them: its check of a thread's end then reports a false error";
+#endif
+    // Each folder keeps its descriptor while the cart after its folder is to be
+    // opened, so that the chain needs one a level.
+    const TempDir dir;
+    const DeepTree tree(dir.Root().string(), 40, 1);
+    const std::vector<std::string> all = EmptyCartLines(tree.CartPaths());
+    const ProgramResult ran =
+        RunCliLimited("ulimit -n 24", {"check", "--jobs", "1", dir.Root().string()});
+    EXPECT_EQ(ran.status, 1);
+    const std::vector<std::string> told = Lines(ran.err);
+    ASSERT_EQ(told.size(), 1u) << ran.err;
+    EXPECT_TRUE(told[0].starts_with("romwick-cli: " + dir.Root().string() + "/ddd")) << told[0];
+    EXPECT_TRUE(told[0].ends_with("ddd: Too many open files")) << told[0];
+    // The carts before the failure, in their order, and no summary.
+    const std::vector<std::string> written = Lines(ran.out);
+    EXPECT_GT(written.size(), 0u);
+    ASSERT_LT(written.size(), all.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), all.begin()));
+}
+
+TEST(RomwickCliResources, LittleMemoryMeansFewerJobsAndTheSameOutput) {
+    // Every thread's stack takes its share of the address space that the limit allows.
+    const std::string limit = "ulimit -v 150000";
+    if (RunCliLimited(limit, {"--version"}).status != 0) {
+        GTEST_SKIP() << "romwick-cli does not start at all under '" << limit
+                     << "' here (a sanitizer's build reserves more)";
+    }
+    const TempDir dir;
+    std::vector<std::string> expected;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        const std::string path = dir.Path(std::to_string(i % 10) + "/" + std::to_string(i) + ".gb");
+        fs::create_directories(fs::path(path).parent_path());
+        WriteFile(path, cart::testing::MakeStartingCart(32768, i + 1));
+    }
+    const ProgramResult unlimited = RunCli({"check", "--jobs", "64", dir.Root().string()});
+    for (const std::string jobs : {"64", "1024"}) {
+        SCOPED_TRACE(jobs);
+        const ProgramResult ran =
+            RunCliLimited(limit, {"check", "--jobs", jobs, dir.Root().string()});
+        EXPECT_EQ(ran.status, 0);
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(ran.out, unlimited.out);
+    }
+}
+
+TEST(RomwickCliCommandLine, AWrongJobCountSaysWhatItTakes) {
+    for (const std::string jobs : {"0", "1025", "many", "-1", "2x", ""}) {
+        SCOPED_TRACE(jobs);
+        const ProgramResult ran = RunCli({"check", "--jobs", jobs, "a.gb"});
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_NE(ran.err.find("--jobs: takes a whole number from 1 to 1024"), std::string::npos)
+            << ran.err;
+    }
 }
 
 } // namespace
