@@ -113,7 +113,8 @@ int RunCommandLine(int argc, char* argv[]) {
         app.add_subcommand("check", "Tell whether the console starts each cart, and why");
     checkCommand->add_flag("--json", check.json, "One JSON object per cart and line");
     checkCommand->add_flag("--strict", check.strict, "Exit with 1 also for a cart with warnings");
-    checkCommand->add_flag("--verbose", check.verbose, "Every finding, also those that are right");
+    checkCommand->add_flag("--verbose", check.verbose,
+                           "Every finding, also those that are right, with its mends");
     checkCommand->add_option("-j,--jobs", check.jobs, "Carts checked at once (the processors)")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1024}).description(""))
         ->type_name("N");

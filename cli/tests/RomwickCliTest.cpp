@@ -151,8 +151,11 @@ TEST(RomwickCliCheck, TellsEachFaultWithItsFindingsAndExitStatus) {
         EXPECT_EQ(plain.status, fault.exitCode);
         EXPECT_EQ(RunCli({"check", "--strict", path}).status, fault.strictExitCode);
 
-        // Every finding with --verbose: the ten checks, the faults among them.
-        const std::vector<std::string> verbose = Lines(RunCli({"check", "--verbose", path}).out);
+        // Every finding with --verbose: the ten checks, the faults among them,
+        // each with its mends on lines of their own.
+        std::vector<std::string> verbose = Lines(RunCli({"check", "--verbose", path}).out);
+        std::erase_if(verbose,
+                      [](const std::string& line) { return line.starts_with("    mend: "); });
         EXPECT_EQ(verbose.size(), bytes.empty() ? 3u : 12u);
         for (std::size_t i = 1; i + 1 < expected.size(); ++i) {
             EXPECT_NE(std::find(verbose.begin(), verbose.end(), expected[i]), verbose.end());
@@ -672,6 +675,56 @@ TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     EXPECT_EQ(file.status, 1);
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out.find("Checked "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The findings of a cart with a wrong complement and a RAM size that its
+// mapper has no RAM for, as check --json gives them.
+TEST(RomwickCliCheck, FindingsCarryTheirFieldSeverityAndMends) {
+    const TempDir dir;
+    Bytes bytes = cart::testing::MakeStartingCart(32768);
+    bytes[cart::MapperOffset] = 0x00;  // ROM only
+    bytes[cart::RAMSizeOffset] = 0x03; // 32 KiB that no ROM-only cart has
+    bytes[cart::ComplementOffset] ^= 0xFF;
+    StoreCheckSumOnly(bytes);
+    const std::string path = dir.Path("cart.gb");
+    WriteFile(path, bytes);
+
+    const ProgramResult json = RunCli({"check", "--json", path});
+    const nlohmann::json findings = nlohmann::json::parse(Lines(json.out).at(0))["findings"];
+    const auto find = [&](const std::string& field) {
+        for (const nlohmann::json& finding : findings) {
+            if (finding["field"] == field) {
+                return finding;
+            }
+        }
+        ADD_FAILURE() << "no finding for " << field;
+        return nlohmann::json();
+    };
+    const nlohmann::json complement = find("header complement");
+    EXPECT_EQ(complement["severity"], "stops");
+    ASSERT_EQ(complement["mends"].size(), 1u);
+    EXPECT_EQ(complement["mends"][0]["kind"], "store_check_values");
+    const nlohmann::json ram = find("RAM size");
+    EXPECT_NE(ram["severity"], "note");
+    ASSERT_FALSE(ram["mends"].empty());
+    const nlohmann::json& setNone = ram["mends"][0];
+    EXPECT_EQ(setNone["kind"], "store_fields");
+    EXPECT_EQ(setNone["values"][0]["field"], "RAM size");
+    EXPECT_EQ(setNone["values"][0]["bytes"], nlohmann::json::array({0}));
+
+    // Text says the mends where everything is asked for, and only then.
+    const auto mendLines = [](const std::string& out) {
+        const std::vector<std::string> lines = Lines(out);
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("    mend: ");
+        });
+    };
+    EXPECT_EQ(mendLines(RunCli({"check", path}).out), 0);
+    EXPECT_GE(mendLines(RunCli({"check", "--verbose", path}).out), 2);
 }
 
 } // namespace
