@@ -7,9 +7,12 @@
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CartLoad.h"
+#include "CartMends.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "FailureText.h"
+#include "FieldValues.h"
+#include "MapperNames.h"
 #include "OutputWrite.h"
 #include "ProgramName.h"
 #include "ShownText.h"
@@ -23,8 +26,10 @@ namespace {
 // The texts are read before the cart, so that a wrong one leaves everything untouched.
 struct Edits {
     std::optional<cart::TitleBytes> title;
-    std::optional<std::uint8_t> cartType;
-    std::optional<std::uint8_t> sgbType;
+    // The fields of one byte, each with its value.
+    std::vector<std::pair<cart::HeaderField, std::uint8_t>> bytes;
+    std::optional<std::array<std::uint8_t, cart::NewLicenseeLength>> licensee;
+    std::optional<cart::ManufacturerCodeBytes> gameId;
 };
 
 // A failure, told as "WHAT: why", each as ShownText shows it.
@@ -47,24 +52,61 @@ std::optional<Value> ReadText(const std::optional<std::string>& text, const std:
 }
 
 Edits ReadEdits(const PatchOptions& options) {
-    return {ReadText<cart::TitleBytes>(options.title, "--title", cart::TitleFromText),
-            ReadText<std::uint8_t>(options.cartType, "--cart-type", cart::TypeByte),
-            ReadText<std::uint8_t>(options.sgbType, "--sgb-type", cart::TypeByte)};
+    Edits edits;
+    edits.title = ReadText<cart::TitleBytes>(options.title, "--title", cart::TitleFromText);
+    const struct {
+        const std::optional<std::string>& text;
+        const char* option;
+        cart::HeaderField field;
+        std::uint8_t (*read)(const std::string&);
+    } bytes[] = {
+        {options.cartType, "--cart-type", cart::HeaderField::CartType, cart::TypeByte},
+        {options.sgbType, "--sgb-type", cart::HeaderField::SGBType, cart::TypeByte},
+        {options.mapper, "--mapper", cart::HeaderField::Mapper, MapperValue},
+        {options.romSize, "--rom-size", cart::HeaderField::ROMSize, ByteValue},
+        {options.ramSize, "--ram-size", cart::HeaderField::RAMSize, RAMSizeValue},
+        {options.destination, "--destination", cart::HeaderField::Destination, DestinationValue},
+        {options.oldLicensee, "--old-licensee", cart::HeaderField::OldLicensee, ByteValue},
+        {options.romVersion, "--rom-version", cart::HeaderField::Version, ByteValue},
+    };
+    for (const auto& byte : bytes) {
+        if (const auto value = ReadText<std::uint8_t>(byte.text, byte.option, byte.read)) {
+            edits.bytes.emplace_back(byte.field, *value);
+        }
+    }
+    edits.licensee = ReadText<std::array<std::uint8_t, cart::NewLicenseeLength>>(
+        options.licensee, "--licensee", LetterCode<cart::NewLicenseeLength>);
+    edits.gameId = ReadText<cart::ManufacturerCodeBytes>(options.gameId, "--game-id",
+                                                         LetterCode<cart::ManufacturerCodeLength>);
+    if (edits.gameId && edits.title && (*edits.title)[cart::ShortTitleLength] != 0) {
+        throw Failure{"--title", "at most " + std::to_string(cart::ShortTitleLength) +
+                                     " characters beside a game id"};
+    }
+    return edits;
 }
 
-void ApplyEdits(const Edits& edits, bool fixLogo, cart::Image& image) {
+// The edits in the order of the header, then the mends that they leave; the
+// check values are stored after.
+void ApplyEdits(const Edits& edits, const PatchOptions& options, cart::CartState& cart) {
+    cart::Image& image = cart.CartImage;
     // A title that is not given keeps its bytes, gaps and all.
     if (edits.title) {
         cart::StoreTitle(image, *edits.title);
     }
-    if (edits.cartType) {
-        cart::StoreField(image, cart::HeaderField::CartType, *edits.cartType);
+    if (edits.gameId) {
+        cart::StoreField(image, cart::HeaderField::ManufacturerCode, *edits.gameId);
     }
-    if (edits.sgbType) {
-        cart::StoreField(image, cart::HeaderField::SGBType, *edits.sgbType);
+    if (edits.licensee) {
+        cart::StoreField(image, cart::HeaderField::NewLicensee, *edits.licensee);
     }
-    if (fixLogo) {
+    for (const auto& [field, value] : edits.bytes) {
+        cart::StoreField(image, field, value);
+    }
+    if (options.fixLogo) {
         cart::MendLogo(image);
+    }
+    if (options.mend) {
+        cart::MendAll(cart);
     }
 }
 
@@ -100,11 +142,15 @@ int TellSaved(const std::string& destination, cart::Verdict verdict, std::ostrea
 
 int RunPatch(const PatchOptions& options, std::ostream& out) {
     const std::string destination = options.output.value_or(options.cart);
+    if (options.mapper && AsksForMapperNames(*options.mapper)) {
+        WriteOutput(out, cart::MapperNamesText());
+        return 0;
+    }
     try {
         const Edits edits = ReadEdits(options);
         cart::CartState cart;
         StepOnFile(options.cart, [&] { cart = cart::ReadCart(options.cart); });
-        ApplyEdits(edits, options.fixLogo, cart.CartImage);
+        ApplyEdits(edits, options, cart);
         cart::StoreCheckValues(cart);
         StepOnFile(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
         return TellSaved(destination, cart::CheckCart(cart).verdict, out);

@@ -127,13 +127,33 @@ int RunCommandLine(int argc, char* argv[]) {
 
     PatchOptions patch;
     CLI::App* patchCommand =
-        app.add_subcommand("patch", "Change title and type bytes, store right check values, save");
+        app.add_subcommand("patch", "Change header fields, store right check values, save; a bad "
+                                    "value exits with 1, a malformed command line with 2");
     patchCommand->add_option("--title", patch.title, "Up to 15 characters")->type_name("TEXT");
     patchCommand->add_option("--cart-type", patch.cartType, "A number, or $ and hex digits")
         ->type_name("TEXT");
     patchCommand->add_option("--sgb-type", patch.sgbType, "A number, or $ and hex digits")
         ->type_name("TEXT");
     patchCommand->add_flag("--fix-logo", patch.fixLogo, "Write the console's boot logo");
+    const struct {
+        const char* name;
+        std::optional<std::string>& value;
+        const char* help;
+        const char* type;
+    } fields[] = {
+        {"--mapper", patch.mapper, "A name (\"help\" lists them) or a number", "NAME|N"},
+        {"--rom-size", patch.romSize, "The ROM size code", "CODE"},
+        {"--ram-size", patch.ramSize, "The RAM size code, or a size: 8KiB", "CODE|SIZE"},
+        {"--destination", patch.destination, "japan, overseas, or the code", "WHERE"},
+        {"--old-licensee", patch.oldLicensee, "The old licensee code", "N"},
+        {"--licensee", patch.licensee, "The new licensee: two characters", "XX"},
+        {"--rom-version", patch.romVersion, "The version number", "N"},
+        {"--game-id", patch.gameId, "The manufacturer code: four characters", "XXXX"},
+    };
+    for (const auto& field : fields) {
+        patchCommand->add_option(field.name, field.value, field.help)->type_name(field.type);
+    }
+    patchCommand->add_flag("--mend", patch.mend, "Make every mend that a finding offers alone");
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");
     patchCommand->add_option("CART", patch.cart, "The cart")->required()->type_name("");

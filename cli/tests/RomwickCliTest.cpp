@@ -728,3 +728,106 @@ TEST(RomwickCliCheck, FindingsCarryTheirFieldSeverityAndMends) {
 }
 
 } // namespace
+
+namespace {
+
+// A freshly linked cart: code and data, its header all zero.
+Bytes ZeroHeaderCart() {
+    Bytes bytes = cart::testing::MakeCart(32768);
+    std::fill(bytes.begin() + cart::HeaderOffset, bytes.begin() + cart::HeaderEnd, 0);
+    return bytes;
+}
+
+TEST(RomwickCliPatch, LongOptionsWriteEachFieldAsTheHeaderHoldsIt) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    WriteFile(path, ZeroHeaderCart());
+    const ProgramResult ran = RunCli({"patch",
+                                      "--title",
+                                      "GAME",
+                                      "--game-id",
+                                      "ABCD",
+                                      "--mapper",
+                                      "mbc5 + battery+ram",
+                                      "--rom-size",
+                                      "0",
+                                      "--ram-size",
+                                      "8KiB",
+                                      "--destination",
+                                      "overseas",
+                                      "--old-licensee",
+                                      "0x33",
+                                      "--licensee",
+                                      "01",
+                                      "--rom-version",
+                                      "$02",
+                                      path});
+    EXPECT_EQ(ran.status, 1) << ran.err; // no boot logo: it will not start
+
+    Bytes expected = ZeroHeaderCart();
+    const std::string title("GAME\0\0\0\0\0\0\0ABCD", cart::TitleLength);
+    std::copy(title.begin(), title.end(), expected.begin() + cart::TitleOffset);
+    expected[cart::NewLicenseeOffset] = '0';
+    expected[cart::NewLicenseeOffset + 1] = '1';
+    expected[cart::MapperOffset] = 0x1B;
+    expected[cart::RAMSizeOffset] = 0x02;
+    expected[cart::DestinationOffset] = 0x01;
+    expected[cart::OldLicenseeOffset] = 0x33;
+    expected[cart::VersionOffset] = 0x02;
+    cart::testing::StoreConsoleValues(expected);
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST(RomwickCliPatch, BadValuesAreToldAndWriteNothing) {
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--mapper", "MBC2+RAM"},
+         "--mapper: no mapper has that name; nearest: MBC2, MBC2+BATTERY"},
+        {{"--mapper", "300"}, "--mapper: must be 0 to 255 ($FF)"},
+        {{"--rom-version", "256"}, "--rom-version: must be 0 to 255 ($FF)"},
+        {{"--old-licensee", "-1"}, "--old-licensee: must be 0 to 255 ($FF)"},
+        {{"--ram-size", "3KiB"}, "--ram-size: no RAM size code is that size"},
+        {{"--ram-size", "8MB"}, "--ram-size: a size is a number of KiB: 8KiB"},
+        {{"--licensee", "1"}, "--licensee: must be 2 characters"},
+        {{"--game-id", "ABC\x01"}, "--game-id: only printable ASCII characters fit"},
+        {{"--game-id", "ABCD", "--title", "TWELVE CHARS"},
+         "--title: at most 11 characters beside a game id"},
+    };
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(message);
+        const TempDir dir;
+        const std::string path = dir.Path("game.gb");
+        WriteFile(path, ZeroHeaderCart());
+        std::vector<std::string> args = {"patch"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(path);
+        const ProgramResult ran = RunCli(args);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, "romwick-cli: " + message + "\n");
+        EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
+    }
+}
+
+TEST(RomwickCliPatch, MapperHelpListsTheNamesAndMendFixesWhatItCan) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    WriteFile(path, ZeroHeaderCart());
+    const ProgramResult help = RunCli({"patch", "--mapper", "HELP", path});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("MBC5+RAM+BATTERY ($1B)\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
+
+    // ROM only with 32 KiB of RAM: the one mend sets the RAM size to none.
+    Bytes bytes = cart::testing::MakeStartingCart(32768);
+    bytes[cart::MapperOffset] = 0x00;
+    bytes[cart::RAMSizeOffset] = 0x03;
+    WriteFile(path, bytes);
+    EXPECT_EQ(RunCli({"patch", "--mend", path}).status, 0);
+    bytes[cart::RAMSizeOffset] = 0x00;
+    cart::testing::StoreConsoleValues(bytes);
+    EXPECT_EQ(ReadFile(path), bytes);
+}
+
+} // namespace
