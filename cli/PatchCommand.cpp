@@ -14,6 +14,7 @@
 #include "FieldValues.h"
 #include "MapperNames.h"
 #include "OutputWrite.h"
+#include "PatchChanges.h"
 #include "ProgramName.h"
 #include "ShownText.h"
 
@@ -122,7 +123,8 @@ template <typename Step> void StepOnFile(const std::string& path, Step step) {
 // The saved cart's verdict line on out, and its exit status: 1, with a line
 // that the cart was saved all the same, where it will not start or where out
 // fails (the make rule that runs patch stops either way).
-int TellSaved(const std::string& destination, cart::Verdict verdict, std::ostream& out) {
+int TellSaved(const std::string& destination, cart::Verdict verdict, bool dryRun,
+              std::ostream& out) {
     const bool starts =
         verdict == cart::Verdict::Starts || verdict == cart::Verdict::StartsWithWarnings;
     const std::string saved = ShownText(destination);
@@ -130,9 +132,12 @@ int TellSaved(const std::string& destination, cart::Verdict verdict, std::ostrea
     try {
         WriteOutput(out, saved + ": " + cart::VerdictText(verdict) + "\n", true);
     } catch (const OutputError& error) {
+        if (dryRun) {
+            throw;
+        }
         throw OutputError(std::string(error.what()) + "; the cart was saved to " + saved + stops);
     }
-    if (!starts) {
+    if (!starts && !dryRun) {
         std::cerr << ProgramName << ": " << saved << ": saved" << stops << "\n";
     }
     return starts ? 0 : 1;
@@ -150,10 +155,16 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
         const Edits edits = ReadEdits(options);
         cart::CartState cart;
         StepOnFile(options.cart, [&] { cart = cart::ReadCart(options.cart); });
+        const cart::Image before = cart.CartImage;
         ApplyEdits(edits, options, cart);
         cart::StoreCheckValues(cart);
-        StepOnFile(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
-        return TellSaved(destination, cart::CheckCart(cart).verdict, out);
+        if (!options.dryRun) {
+            StepOnFile(destination, [&] { cart::WriteCart(cart, options.cart, destination); });
+        }
+        if (!options.quiet) {
+            std::cerr << ChangedFieldLines(before, cart.CartImage) << std::flush;
+        }
+        return TellSaved(destination, cart::CheckCart(cart).verdict, options.dryRun, out);
     } catch (const Failure& failure) {
         std::cerr << ProgramName << ": " << failure.what << ": " << failure.why << "\n";
         return 1;

@@ -25,6 +25,10 @@ struct PatchOptions {
     std::optional<std::string> gameId;
     // Every mend that a finding offers alone, after the edits.
     bool mend = false;
+    // No lines of what changed.
+    bool quiet = false;
+    // Everything but the save: the changes and the verdict that the save would give.
+    bool dryRun = false;
     // Onto the cart itself when not given.
     std::optional<std::string> output;
 };

@@ -154,6 +154,8 @@ int RunCommandLine(int argc, char* argv[]) {
         patchCommand->add_option(field.name, field.value, field.help)->type_name(field.type);
     }
     patchCommand->add_flag("--mend", patch.mend, "Make every mend that a finding offers alone");
+    patchCommand->add_flag("-q,--quiet", patch.quiet, "No lines of the fields that changed");
+    patchCommand->add_flag("--dry-run", patch.dryRun, "Tell what would change; write nothing");
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");
     patchCommand->add_option("CART", patch.cart, "The cart")->required()->type_name("");

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <sstream>
 
@@ -400,7 +401,8 @@ TEST(RomwickCliPatch, ChangesOnlyWhatIsNamedAndStoresTheConsolesCheckValues) {
             const std::string cartPath = dir.Path("cart.gb");
             const std::string outPath = ontoItself ? cartPath : dir.Path("out.gb");
             WriteFile(cartPath, source);
-            std::vector<std::string> args = {"patch"};
+            // Quiet: the changed-field lines have their own test.
+            std::vector<std::string> args = {"patch", "-q"};
             args.insert(args.end(), patch.options.begin(), patch.options.end());
             if (!ontoItself) {
                 args.insert(args.end(), {"-o", outPath});
@@ -828,6 +830,67 @@ TEST(RomwickCliPatch, MapperHelpListsTheNamesAndMendFixesWhatItCan) {
     bytes[cart::RAMSizeOffset] = 0x00;
     cart::testing::StoreConsoleValues(bytes);
     EXPECT_EQ(ReadFile(path), bytes);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RomwickCliPatch, TellsEachChangedFieldUnlessQuietAndDryRunWritesNothing) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    Bytes bytes = cart::testing::MakeStartingCart(32768);
+    bytes[cart::MapperOffset] = 0x00;
+    bytes[cart::VersionOffset] = 0x00;
+    bytes[cart::TitleOffset] = 0x1B; // an escape, shown quoted
+    WriteFile(path, bytes);
+    Bytes patched = bytes;
+    patched[cart::MapperOffset] = 0x1B;
+    patched[cart::VersionOffset] = 0x02;
+    cart::testing::StoreConsoleValues(patched);
+    const auto hex = [](unsigned value, int digits) {
+        std::ostringstream text;
+        text << '$' << std::uppercase << std::hex << std::setw(digits) << std::setfill('0')
+             << value;
+        return text.str();
+    };
+    const std::vector<std::string> changes = {
+        "Mapper: ROM ONLY ($00) -> MBC5+RAM+BATTERY ($1B)",
+        "Version: 0 ($00) -> 2 ($02)",
+        "Header complement: " + hex(bytes[cart::ComplementOffset], 2) + " -> " +
+            hex(patched[cart::ComplementOffset], 2),
+        "Global checksum: " + hex(cart::testing::StoredCheckSumOf(bytes), 4) + " -> " +
+            hex(cart::testing::StoredCheckSumOf(patched), 4),
+    };
+    const std::vector<std::string> args = {"patch", "--mapper", "MBC5+RAM+BATTERY", "--rom-version",
+                                           "2"};
+    const auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), extra.begin(), extra.end());
+        all.push_back(path);
+        return RunCli(all);
+    };
+
+    // Dry: the same lines and status, the file as it was.
+    const ProgramResult dry = run({"--dry-run"});
+    EXPECT_EQ(Lines(dry.err), changes);
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(Lines(dry.out).back(), path + ": Starts on the console");
+    EXPECT_EQ(ReadFile(path), bytes);
+
+    const ProgramResult quiet = run({"-q", "-o", dir.Path("quiet.gb")});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(ReadFile(dir.Path("quiet.gb")), patched);
+
+    const ProgramResult told = run({});
+    EXPECT_EQ(Lines(told.err), changes);
+    EXPECT_EQ(ReadFile(path), patched);
+    // Nothing left to change: no lines.
+    EXPECT_EQ(run({}).err, "");
+
+    // A title from the cart is shown as the other lines show such texts.
+    const ProgramResult title = RunCli({"patch", "--dry-run", "--title", "NEW", path});
+    EXPECT_NE(title.err.find("Title: $'\\033'"), std::string::npos) << title.err;
 }
 
 } // namespace
