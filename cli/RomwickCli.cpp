@@ -4,6 +4,7 @@
 #include "OutputWrite.h"
 #include "PatchCommand.h"
 #include "ProgramName.h"
+#include "ShortOptions.h"
 #include "ShownText.h"
 #include "StandardOutput.h"
 
@@ -162,7 +163,10 @@ int RunCommandLine(int argc, char* argv[]) {
     patchCommand->footer(FooterHelp);
 
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> args = ExpandShortOptions(argc, argv);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
     } catch (const CLI::CallForHelp& answer) {
         return PrintHelpOrVersion(app, answer);
     } catch (const CLI::CallForVersion& answer) {

@@ -894,3 +894,84 @@ TEST(RomwickCliPatch, TellsEachChangedFieldUnlessQuietAndDryRunWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The boot logo as a cart that starts holds it.
+void StoreLogo(Bytes& bytes) {
+    const Bytes starting = cart::testing::MakeStartingCart(32768);
+    std::copy_n(starting.begin() + cart::LogoOffset, cart::LogoLength,
+                bytes.begin() + cart::LogoOffset);
+}
+
+TEST(RomwickCliPatch, OneLetterOptionsWriteWhatBuildFilesExpect) {
+    const struct {
+        std::string name;
+        std::vector<std::string> args; // CART stands for the cart
+        std::function<void(Bytes&)> expect;
+    } cases[] = {
+        {"a Makefile line",
+         {"-v", "-t", "GAME", "-m", "MBC5+RAM+BATTERY", "-r", "3", "CART"},
+         [](Bytes& b) {
+             StoreLogo(b);
+             std::copy_n("GAME", 4, b.begin() + cart::TitleOffset);
+             b[cart::MapperOffset] = 0x1B;
+             b[cart::RAMSizeOffset] = 0x03;
+         }},
+        {"bundled, the value after",
+         {"-jvsct", "A TITLE", "CART"},
+         [](Bytes& b) {
+             StoreLogo(b);
+             std::copy_n("A TITLE", 7, b.begin() + cart::TitleOffset);
+             b[cart::DestinationOffset] = 0x01;
+             b[cart::SGBTypeOffset] = 0x03;
+             b[cart::CartTypeOffset] = 0x80;
+         }},
+        {"bundled flags",
+         {"CART", "-vC"},
+         [](Bytes& b) {
+             StoreLogo(b);
+             b[cart::CartTypeOffset] = 0xC0;
+         }},
+        {"values joined, after the cart",
+         {"CART", "-kP8", "-l0x33", "-n$02", "-iABCD", "-r", "2"},
+         [](Bytes& b) {
+             b[cart::NewLicenseeOffset] = 'P';
+             b[cart::NewLicenseeOffset + 1] = '8';
+             b[cart::OldLicenseeOffset] = 0x33;
+             b[cart::VersionOffset] = 0x02;
+             std::copy_n("ABCD", 4, b.begin() + cart::ManufacturerCodeOffset);
+             b[cart::RAMSizeOffset] = 0x02;
+         }},
+        {"a mapper by number and a quiet run",
+         {"-qm", "0x1b", "CART"},
+         [](Bytes& b) { b[cart::MapperOffset] = 0x1B; }},
+    };
+    for (const auto& [name, args, expect] : cases) {
+        SCOPED_TRACE(name);
+        const TempDir dir;
+        const std::string path = dir.Path("game.gb");
+        WriteFile(path, ZeroHeaderCart());
+        std::vector<std::string> all = {"patch"};
+        for (const std::string& arg : args) {
+            all.push_back(arg == "CART" ? path : arg);
+        }
+        const ProgramResult ran = RunCli(all);
+        EXPECT_NE(ran.status, 2) << ran.err;
+        Bytes expected = ZeroHeaderCart();
+        expect(expected);
+        cart::testing::StoreConsoleValues(expected);
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+}
+
+TEST(RomwickCliPatch, AnUnknownLetterIsAWrongCommandLine) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    WriteFile(path, ZeroHeaderCart());
+    const ProgramResult ran = RunCli({"patch", "-vz", path});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
+}
+
+} // namespace
