@@ -46,6 +46,12 @@ std::string ReportText(const std::string& path, const cart::CartReport& report, 
         if (verbose || finding.severity != cart::Severity::Note) {
             text += "  " + SeverityText(finding.severity) + ": " + ShownText(finding.text) + "\n";
         }
+        // The mends are for the reader who asked for everything.
+        if (verbose) {
+            for (const cart::Mend& mend : finding.mends) {
+                text += "    mend: " + ShownText(mend.text) + "\n";
+            }
+        }
     }
     return text;
 }
@@ -109,11 +115,49 @@ std::string JsonLine(const nlohmann::json& object) {
     return line + "\n";
 }
 
+std::string MendKindText(cart::MendKind kind) {
+    switch (kind) {
+    case cart::MendKind::WriteLogo:
+        return "write_logo";
+    case cart::MendKind::StoreCheckValues:
+        return "store_check_values";
+    case cart::MendKind::StoreFields:
+        return "store_fields";
+    case cart::MendKind::PadFile:
+        break;
+    }
+    return "pad_file";
+}
+
+// A mend as what it does, and the bytes it writes into each field.
+nlohmann::json MendJson(const cart::Mend& mend) {
+    nlohmann::json values = nlohmann::json::array();
+    for (const cart::FieldValue& value : mend.values) {
+        values.push_back(
+            {{"field", std::string(cart::FieldName(value.field))}, {"bytes", value.bytes}});
+    }
+    nlohmann::json object = {
+        {"kind", MendKindText(mend.kind)}, {"text", mend.text}, {"values", values}};
+    if (mend.kind == cart::MendKind::PadFile) {
+        object["pad_to"] = mend.padTo;
+    }
+    return object;
+}
+
 std::string ReportJson(const std::string& path, const cart::CartState& cart,
                        const cart::CartReport& report) {
     nlohmann::json findings = nlohmann::json::array();
     for (const cart::Finding& finding : report.findings) {
-        findings.push_back({{"severity", SeverityText(finding.severity)}, {"text", finding.text}});
+        nlohmann::json mends = nlohmann::json::array();
+        for (const cart::Mend& mend : finding.mends) {
+            mends.push_back(MendJson(mend));
+        }
+        findings.push_back(
+            {{"severity", SeverityText(finding.severity)},
+             {"text", finding.text},
+             {"field", finding.field ? nlohmann::json(std::string(cart::FieldName(*finding.field)))
+                                     : nlohmann::json(nullptr)},
+             {"mends", mends}});
     }
     return JsonLine(PathJson(path, {{"verdict", cart::VerdictText(report.verdict)},
                                     {"findings", findings},

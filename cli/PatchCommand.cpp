@@ -6,10 +6,15 @@
 #include "BootLogo.h"
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CartLoad.h"
+#include "CartMends.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "FailureText.h"
+#include "FieldValues.h"
+#include "MapperNames.h"
 #include "OutputWrite.h"
+#include "PatchChanges.h"
 #include "ProgramName.h"
 #include "ShownText.h"
 
@@ -22,8 +27,10 @@ namespace {
 // The texts are read before the cart, so that a wrong one leaves everything untouched.
 struct Edits {
     std::optional<cart::TitleBytes> title;
-    std::optional<std::uint8_t> cartType;
-    std::optional<std::uint8_t> sgbType;
+    // The fields of one byte, each with its value.
+    std::vector<std::pair<cart::HeaderField, std::uint8_t>> bytes;
+    std::optional<std::array<std::uint8_t, cart::NewLicenseeLength>> licensee;
+    std::optional<cart::ManufacturerCodeBytes> gameId;
 };
 
 // A failure, told as "WHAT: why", each as ShownText shows it.
@@ -46,31 +53,69 @@ std::optional<Value> ReadText(const std::optional<std::string>& text, const std:
 }
 
 Edits ReadEdits(const PatchOptions& options) {
-    return {ReadText<cart::TitleBytes>(options.title, "--title", cart::TitleFromText),
-            ReadText<std::uint8_t>(options.cartType, "--cart-type", cart::TypeByte),
-            ReadText<std::uint8_t>(options.sgbType, "--sgb-type", cart::TypeByte)};
+    Edits edits;
+    edits.title = ReadText<cart::TitleBytes>(options.title, "--title", cart::TitleFromText);
+    const struct {
+        const std::optional<std::string>& text;
+        const char* option;
+        cart::HeaderField field;
+        std::uint8_t (*read)(const std::string&);
+    } bytes[] = {
+        {options.cartType, "--cart-type", cart::HeaderField::CartType, cart::TypeByte},
+        {options.sgbType, "--sgb-type", cart::HeaderField::SGBType, cart::TypeByte},
+        {options.mapper, "--mapper", cart::HeaderField::Mapper, MapperValue},
+        {options.romSize, "--rom-size", cart::HeaderField::ROMSize, ByteValue},
+        {options.ramSize, "--ram-size", cart::HeaderField::RAMSize, RAMSizeValue},
+        {options.destination, "--destination", cart::HeaderField::Destination, DestinationValue},
+        {options.oldLicensee, "--old-licensee", cart::HeaderField::OldLicensee, ByteValue},
+        {options.romVersion, "--rom-version", cart::HeaderField::Version, ByteValue},
+    };
+    for (const auto& byte : bytes) {
+        if (const auto value = ReadText<std::uint8_t>(byte.text, byte.option, byte.read)) {
+            edits.bytes.emplace_back(byte.field, *value);
+        }
+    }
+    edits.licensee = ReadText<std::array<std::uint8_t, cart::NewLicenseeLength>>(
+        options.licensee, "--licensee", LetterCode<cart::NewLicenseeLength>);
+    edits.gameId = ReadText<cart::ManufacturerCodeBytes>(options.gameId, "--game-id",
+                                                         LetterCode<cart::ManufacturerCodeLength>);
+    if (edits.gameId && edits.title && (*edits.title)[cart::ShortTitleLength] != 0) {
+        throw Failure{"--title", "at most " + std::to_string(cart::ShortTitleLength) +
+                                     " characters beside a game id"};
+    }
+    return edits;
 }
 
-void ApplyEdits(const Edits& edits, bool fixLogo, cart::Image& image) {
+// The edits in the order of the header, then the mends that they leave; the
+// check values are stored after.
+void ApplyEdits(const Edits& edits, const PatchOptions& options, cart::CartState& cart) {
+    cart::Image& image = cart.CartImage;
     // A title that is not given keeps its bytes, gaps and all.
     if (edits.title) {
         cart::StoreTitle(image, *edits.title);
     }
-    if (edits.cartType) {
-        cart::StoreField(image, cart::HeaderField::CartType, *edits.cartType);
+    if (edits.gameId) {
+        cart::StoreField(image, cart::HeaderField::ManufacturerCode, *edits.gameId);
     }
-    if (edits.sgbType) {
-        cart::StoreField(image, cart::HeaderField::SGBType, *edits.sgbType);
+    if (edits.licensee) {
+        cart::StoreField(image, cart::HeaderField::NewLicensee, *edits.licensee);
     }
-    if (fixLogo) {
+    for (const auto& [field, value] : edits.bytes) {
+        cart::StoreField(image, field, value);
+    }
+    if (options.fixLogo) {
         cart::MendLogo(image);
+    }
+    if (options.mend) {
+        cart::MendAll(cart);
     }
 }
 
 // The saved cart's verdict line on out, and its exit status: 1, with a line
 // that the cart was saved all the same, where it will not start or where out
 // fails (the make rule that runs patch stops either way).
-int TellSaved(const std::string& destination, cart::Verdict verdict, std::ostream& out) {
+int TellSaved(const std::string& destination, cart::Verdict verdict, bool dryRun,
+              std::ostream& out) {
     const bool starts =
         verdict == cart::Verdict::Starts || verdict == cart::Verdict::StartsWithWarnings;
     const std::string saved = ShownText(destination);
@@ -78,9 +123,12 @@ int TellSaved(const std::string& destination, cart::Verdict verdict, std::ostrea
     try {
         WriteOutput(out, saved + ": " + cart::VerdictText(verdict) + "\n", true);
     } catch (const OutputError& error) {
+        if (dryRun) {
+            throw;
+        }
         throw OutputError(std::string(error.what()) + "; the cart was saved to " + saved + stops);
     }
-    if (!starts) {
+    if (!starts && !dryRun) {
         std::cerr << ProgramName << ": " << saved << ": saved" << stops << "\n";
     }
     return starts ? 0 : 1;
@@ -90,24 +138,39 @@ int TellSaved(const std::string& destination, cart::Verdict verdict, std::ostrea
 
 int RunPatch(const PatchOptions& options, std::ostream& out) {
     const std::string destination = options.output.value_or(options.cart);
+    if (options.mapper && AsksForMapperNames(*options.mapper)) {
+        WriteOutput(out, cart::MapperNamesText());
+        return 0;
+    }
     try {
         const Edits edits = ReadEdits(options);
         // A failure before the edit is told of the cart, a later one of the destination.
         bool edited = false;
         cart::CartState cart;
+        cart::Image before{};
+        const auto edit = [&](cart::CartState& read) {
+            edited = true;
+            before = read.CartImage;
+            ApplyEdits(edits, options, read);
+            cart::StoreCheckValues(read);
+        };
         try {
-            cart = cart::PatchCart(options.cart, destination, [&](cart::CartState& read) {
-                edited = true;
-                ApplyEdits(edits, options.fixLogo, read.CartImage);
-                cart::StoreCheckValues(read);
-            });
+            if (options.dryRun) {
+                cart = cart::ReadCart(options.cart);
+                edit(cart);
+            } else {
+                cart = cart::PatchCart(options.cart, destination, edit);
+            }
         } catch (const cart::CartError& error) {
             const std::string& path = edited ? destination : options.cart;
             throw Failure{ShownText(path), FailureText(error, path)};
         }
+        if (!options.quiet) {
+            std::cerr << ChangedFieldLines(before, cart.CartImage) << std::flush;
+        }
         // A cart on standard output has it to itself.
         std::ostream& told = cart::IsStandardOutput(destination) ? std::cerr : out;
-        return TellSaved(destination, cart::CheckCart(cart).verdict, told);
+        return TellSaved(destination, cart::CheckCart(cart).verdict, options.dryRun, told);
     } catch (const Failure& failure) {
         std::cerr << ProgramName << ": " << failure.what << ": " << failure.why << "\n";
         return 1;

@@ -14,6 +14,21 @@ struct PatchOptions {
     std::optional<std::string> cartType;
     std::optional<std::string> sgbType;
     bool fixLogo = false;
+    // Each header field by its value as typed; see romwick-cli(1).
+    std::optional<std::string> mapper;
+    std::optional<std::string> romSize;
+    std::optional<std::string> ramSize;
+    std::optional<std::string> destination;
+    std::optional<std::string> oldLicensee;
+    std::optional<std::string> licensee;
+    std::optional<std::string> romVersion;
+    std::optional<std::string> gameId;
+    // Every mend that a finding offers alone, after the edits.
+    bool mend = false;
+    // No lines of what changed.
+    bool quiet = false;
+    // Everything but the save: the changes and the verdict that the save would give.
+    bool dryRun = false;
     // Onto the cart itself when not given.
     std::optional<std::string> output;
 };

@@ -4,6 +4,7 @@
 #include "OutputWrite.h"
 #include "PatchCommand.h"
 #include "ProgramName.h"
+#include "ShortOptions.h"
 #include "ShownText.h"
 #include "StandardOutput.h"
 
@@ -133,7 +134,8 @@ int RunCommandLine(int argc, char* argv[]) {
         app.add_subcommand("check", "Tell whether the console starts each cart, and why");
     checkCommand->add_flag("--json", check.json, "One JSON object per cart and line");
     checkCommand->add_flag("--strict", check.strict, "Exit with 1 also for a cart with warnings");
-    checkCommand->add_flag("--verbose", check.verbose, "Every finding, also those that are right");
+    checkCommand->add_flag("--verbose", check.verbose,
+                           "Every finding, also those that are right, with its mends");
     checkCommand->add_option("-j,--jobs", check.jobs, "Carts checked at once (the processors)")
         ->check(JobCount())
         ->type_name("N");
@@ -146,20 +148,45 @@ int RunCommandLine(int argc, char* argv[]) {
 
     PatchOptions patch;
     CLI::App* patchCommand =
-        app.add_subcommand("patch", "Change title and type bytes, store right check values, save");
+        app.add_subcommand("patch", "Change header fields, store right check values, save; a bad "
+                                    "value exits with 1, a malformed command line with 2");
     patchCommand->add_option("--title", patch.title, "Up to 15 characters")->type_name("TEXT");
     patchCommand->add_option("--cart-type", patch.cartType, "A number, or $ and hex digits")
         ->type_name("TEXT");
     patchCommand->add_option("--sgb-type", patch.sgbType, "A number, or $ and hex digits")
         ->type_name("TEXT");
     patchCommand->add_flag("--fix-logo", patch.fixLogo, "Write the console's boot logo");
+    const struct {
+        const char* name;
+        std::optional<std::string>& value;
+        const char* help;
+        const char* type;
+    } fields[] = {
+        {"--mapper", patch.mapper, "A name (\"help\" lists them) or a number", "NAME|N"},
+        {"--rom-size", patch.romSize, "The ROM size code", "CODE"},
+        {"--ram-size", patch.ramSize, "The RAM size code, or a size: 8KiB", "CODE|SIZE"},
+        {"--destination", patch.destination, "japan, overseas, or the code", "WHERE"},
+        {"--old-licensee", patch.oldLicensee, "The old licensee code", "N"},
+        {"--licensee", patch.licensee, "The new licensee: two characters", "XX"},
+        {"--rom-version", patch.romVersion, "The version number", "N"},
+        {"--game-id", patch.gameId, "The manufacturer code: four characters", "XXXX"},
+    };
+    for (const auto& field : fields) {
+        patchCommand->add_option(field.name, field.value, field.help)->type_name(field.type);
+    }
+    patchCommand->add_flag("--mend", patch.mend, "Make every mend that a finding offers alone");
+    patchCommand->add_flag("-q,--quiet", patch.quiet, "No lines of the fields that changed");
+    patchCommand->add_flag("--dry-run", patch.dryRun, "Tell what would change; write nothing");
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");
     patchCommand->add_option("CART", patch.cart, "The cart")->required()->type_name("");
     patchCommand->footer(FooterHelp);
 
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> args = ExpandShortOptions(argc, argv);
+        std::reverse(args.begin(), args.end());
+        app.parse(args);
     } catch (const CLI::CallForHelp& answer) {
         return PrintHelpOrVersion(app, answer);
     } catch (const CLI::CallForVersion& answer) {

@@ -164,7 +164,8 @@ TEST(RomwickCliPatch, ExitsAsItsHelpSays) {
         source[cart::ROMSizeOffset] = 1;
         source[cart::OldLicenseeOffset] = 0x01;
         WriteFile(cartPath, source);
-        std::vector<std::string> args = {"patch"};
+        // Quiet: the lines of the changed fields are RomwickCliPatch's matter.
+        std::vector<std::string> args = {"patch", "-q"};
         for (const std::string& option : patch.options) {
             args.push_back(Filled(option, cartPath, dir.Root().string()));
         }

@@ -150,7 +150,7 @@ TEST(RomwickCliPatchOutput, ToStandardOutputGivesTheCartsBytesAloneIntoAPipe) {
     for (const std::string output : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
         SCOPED_TRACE(output);
         const Ran ran = RunCli(
-            {.args = {"patch", "--title", "NEW", "-o", output, cartPath}, .outToPipe = true});
+            {.args = {"patch", "-q", "--title", "NEW", "-o", output, cartPath}, .outToPipe = true});
         EXPECT_EQ(ran.status, 0);
         EXPECT_TRUE(ran.out == Text(Retitled(source))) << "not the patched cart's bytes alone";
         EXPECT_EQ(ran.err, output + ": Starts on the console\n");

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <sstream>
 
@@ -153,8 +154,11 @@ TEST(RomwickCliCheck, TellsEachFaultWithItsFindingsAndExitStatus) {
         EXPECT_EQ(plain.status, fault.exitCode);
         EXPECT_EQ(RunCli({"check", "--strict", path}).status, fault.strictExitCode);
 
-        // Every finding with --verbose: the ten checks, the faults among them.
-        const std::vector<std::string> verbose = Lines(RunCli({"check", "--verbose", path}).out);
+        // Every finding with --verbose: the ten checks, the faults among them,
+        // each with its mends on lines of their own.
+        std::vector<std::string> verbose = Lines(RunCli({"check", "--verbose", path}).out);
+        std::erase_if(verbose,
+                      [](const std::string& line) { return line.starts_with("    mend: "); });
         EXPECT_EQ(verbose.size(), bytes.empty() ? 3u : 12u);
         for (std::size_t i = 1; i + 1 < expected.size(); ++i) {
             EXPECT_NE(std::find(verbose.begin(), verbose.end(), expected[i]), verbose.end());
@@ -399,7 +403,8 @@ TEST(RomwickCliPatch, ChangesOnlyWhatIsNamedAndStoresTheConsolesCheckValues) {
             const std::string cartPath = dir.Path("cart.gb");
             const std::string outPath = ontoItself ? cartPath : dir.Path("out.gb");
             WriteFile(cartPath, source);
-            std::vector<std::string> args = {"patch"};
+            // Quiet: the changed-field lines have their own test.
+            std::vector<std::string> args = {"patch", "-q"};
             args.insert(args.end(), patch.options.begin(), patch.options.end());
             if (!ontoItself) {
                 args.insert(args.end(), {"-o", outPath});
@@ -845,6 +850,301 @@ TEST(RomwickCliCommandLine, AWrongJobCountSaysWhatItTakes) {
         EXPECT_NE(ran.err.find("--jobs: takes a whole number from 1 to 1024"), std::string::npos)
             << ran.err;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The findings of a cart with a wrong complement and a RAM size that its
+// mapper has no RAM for, as check --json gives them.
+TEST(RomwickCliCheck, FindingsCarryTheirFieldSeverityAndMends) {
+    const TempDir dir;
+    Bytes bytes = cart::testing::MakeStartingCart(32768);
+    bytes[cart::MapperOffset] = 0x00;  // ROM only
+    bytes[cart::RAMSizeOffset] = 0x03; // 32 KiB that no ROM-only cart has
+    bytes[cart::ComplementOffset] ^= 0xFF;
+    StoreCheckSumOnly(bytes);
+    const std::string path = dir.Path("cart.gb");
+    WriteFile(path, bytes);
+
+    const ProgramResult json = RunCli({"check", "--json", path});
+    const nlohmann::json findings = nlohmann::json::parse(Lines(json.out).at(0))["findings"];
+    const auto find = [&](const std::string& field) {
+        for (const nlohmann::json& finding : findings) {
+            if (finding["field"] == field) {
+                return finding;
+            }
+        }
+        ADD_FAILURE() << "no finding for " << field;
+        return nlohmann::json();
+    };
+    const nlohmann::json complement = find("header complement");
+    EXPECT_EQ(complement["severity"], "stops");
+    ASSERT_EQ(complement["mends"].size(), 1u);
+    EXPECT_EQ(complement["mends"][0]["kind"], "store_check_values");
+    const nlohmann::json ram = find("RAM size");
+    EXPECT_NE(ram["severity"], "note");
+    ASSERT_FALSE(ram["mends"].empty());
+    const nlohmann::json& setNone = ram["mends"][0];
+    EXPECT_EQ(setNone["kind"], "store_fields");
+    EXPECT_EQ(setNone["values"][0]["field"], "RAM size");
+    EXPECT_EQ(setNone["values"][0]["bytes"], nlohmann::json::array({0}));
+
+    // Text says the mends where everything is asked for, and only then.
+    const auto mendLines = [](const std::string& out) {
+        const std::vector<std::string> lines = Lines(out);
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("    mend: ");
+        });
+    };
+    EXPECT_EQ(mendLines(RunCli({"check", path}).out), 0);
+    EXPECT_GE(mendLines(RunCli({"check", "--verbose", path}).out), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A freshly linked cart: code and data, its header all zero.
+Bytes ZeroHeaderCart() {
+    Bytes bytes = cart::testing::MakeCart(32768);
+    std::fill(bytes.begin() + cart::HeaderOffset, bytes.begin() + cart::HeaderEnd, 0);
+    return bytes;
+}
+
+TEST(RomwickCliPatch, LongOptionsWriteEachFieldAsTheHeaderHoldsIt) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    WriteFile(path, ZeroHeaderCart());
+    const ProgramResult ran = RunCli({"patch",
+                                      "--title",
+                                      "GAME",
+                                      "--game-id",
+                                      "ABCD",
+                                      "--mapper",
+                                      "mbc5 + battery+ram",
+                                      "--rom-size",
+                                      "0",
+                                      "--ram-size",
+                                      "8KiB",
+                                      "--destination",
+                                      "overseas",
+                                      "--old-licensee",
+                                      "0x33",
+                                      "--licensee",
+                                      "01",
+                                      "--rom-version",
+                                      "$02",
+                                      path});
+    EXPECT_EQ(ran.status, 1) << ran.err; // no boot logo: it will not start
+
+    Bytes expected = ZeroHeaderCart();
+    const std::string title("GAME\0\0\0\0\0\0\0ABCD", cart::TitleLength);
+    std::copy(title.begin(), title.end(), expected.begin() + cart::TitleOffset);
+    expected[cart::NewLicenseeOffset] = '0';
+    expected[cart::NewLicenseeOffset + 1] = '1';
+    expected[cart::MapperOffset] = 0x1B;
+    expected[cart::RAMSizeOffset] = 0x02;
+    expected[cart::DestinationOffset] = 0x01;
+    expected[cart::OldLicenseeOffset] = 0x33;
+    expected[cart::VersionOffset] = 0x02;
+    cart::testing::StoreConsoleValues(expected);
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST(RomwickCliPatch, BadValuesAreToldAndWriteNothing) {
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--mapper", "MBC2+RAM"},
+         "--mapper: no mapper has that name; nearest: MBC2, MBC2+BATTERY"},
+        {{"--mapper", "300"}, "--mapper: must be 0 to 255 ($FF)"},
+        {{"--rom-version", "256"}, "--rom-version: must be 0 to 255 ($FF)"},
+        {{"--old-licensee", "-1"}, "--old-licensee: must be 0 to 255 ($FF)"},
+        {{"--ram-size", "3KiB"}, "--ram-size: no RAM size code is that size"},
+        {{"--ram-size", "8MB"}, "--ram-size: a size is a number of KiB: 8KiB"},
+        {{"--licensee", "1"}, "--licensee: must be 2 characters"},
+        {{"--game-id", "ABC\x01"}, "--game-id: only printable ASCII characters fit"},
+        {{"--game-id", "ABCD", "--title", "TWELVE CHARS"},
+         "--title: at most 11 characters beside a game id"},
+    };
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(message);
+        const TempDir dir;
+        const std::string path = dir.Path("game.gb");
+        WriteFile(path, ZeroHeaderCart());
+        std::vector<std::string> args = {"patch"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(path);
+        const ProgramResult ran = RunCli(args);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, "romwick-cli: " + message + "\n");
+        EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
+    }
+}
+
+TEST(RomwickCliPatch, MapperHelpListsTheNamesAndMendFixesWhatItCan) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    WriteFile(path, ZeroHeaderCart());
+    const ProgramResult help = RunCli({"patch", "--mapper", "HELP", path});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("MBC5+RAM+BATTERY ($1B)\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
+
+    // ROM only with 32 KiB of RAM: the one mend sets the RAM size to none.
+    Bytes bytes = cart::testing::MakeStartingCart(32768);
+    bytes[cart::MapperOffset] = 0x00;
+    bytes[cart::RAMSizeOffset] = 0x03;
+    WriteFile(path, bytes);
+    EXPECT_EQ(RunCli({"patch", "--mend", path}).status, 0);
+    bytes[cart::RAMSizeOffset] = 0x00;
+    cart::testing::StoreConsoleValues(bytes);
+    EXPECT_EQ(ReadFile(path), bytes);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RomwickCliPatch, TellsEachChangedFieldUnlessQuietAndDryRunWritesNothing) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    Bytes bytes = cart::testing::MakeStartingCart(32768);
+    bytes[cart::MapperOffset] = 0x00;
+    bytes[cart::VersionOffset] = 0x00;
+    bytes[cart::TitleOffset] = 0x1B; // an escape, shown quoted
+    WriteFile(path, bytes);
+    Bytes patched = bytes;
+    patched[cart::MapperOffset] = 0x1B;
+    patched[cart::VersionOffset] = 0x02;
+    cart::testing::StoreConsoleValues(patched);
+    const auto hex = [](unsigned value, int digits) {
+        std::ostringstream text;
+        text << '$' << std::uppercase << std::hex << std::setw(digits) << std::setfill('0')
+             << value;
+        return text.str();
+    };
+    const std::vector<std::string> changes = {
+        "Mapper: ROM ONLY ($00) -> MBC5+RAM+BATTERY ($1B)",
+        "Version: 0 ($00) -> 2 ($02)",
+        "Header complement: " + hex(bytes[cart::ComplementOffset], 2) + " -> " +
+            hex(patched[cart::ComplementOffset], 2),
+        "Global checksum: " + hex(cart::testing::StoredCheckSumOf(bytes), 4) + " -> " +
+            hex(cart::testing::StoredCheckSumOf(patched), 4),
+    };
+    const std::vector<std::string> args = {"patch", "--mapper", "MBC5+RAM+BATTERY", "--rom-version",
+                                           "2"};
+    const auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), extra.begin(), extra.end());
+        all.push_back(path);
+        return RunCli(all);
+    };
+
+    // Dry: the same lines and status, the file as it was.
+    const ProgramResult dry = run({"--dry-run"});
+    EXPECT_EQ(Lines(dry.err), changes);
+    EXPECT_EQ(dry.status, 0);
+    EXPECT_EQ(Lines(dry.out).back(), path + ": Starts on the console");
+    EXPECT_EQ(ReadFile(path), bytes);
+
+    const ProgramResult quiet = run({"-q", "-o", dir.Path("quiet.gb")});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(ReadFile(dir.Path("quiet.gb")), patched);
+
+    const ProgramResult told = run({});
+    EXPECT_EQ(Lines(told.err), changes);
+    EXPECT_EQ(ReadFile(path), patched);
+    // Nothing left to change: no lines.
+    EXPECT_EQ(run({}).err, "");
+
+    // A title from the cart is shown as the other lines show such texts.
+    const ProgramResult title = RunCli({"patch", "--dry-run", "--title", "NEW", path});
+    EXPECT_NE(title.err.find("Title: $'\\033'"), std::string::npos) << title.err;
+}
+
+} // namespace
+
+namespace {
+
+// The boot logo as a cart that starts holds it.
+void StoreLogo(Bytes& bytes) {
+    const Bytes starting = cart::testing::MakeStartingCart(32768);
+    std::copy_n(starting.begin() + cart::LogoOffset, cart::LogoLength,
+                bytes.begin() + cart::LogoOffset);
+}
+
+TEST(RomwickCliPatch, OneLetterOptionsWriteWhatBuildFilesExpect) {
+    const struct {
+        std::string name;
+        std::vector<std::string> args; // CART stands for the cart
+        std::function<void(Bytes&)> expect;
+    } cases[] = {
+        {"a Makefile line",
+         {"-v", "-t", "GAME", "-m", "MBC5+RAM+BATTERY", "-r", "3", "CART"},
+         [](Bytes& b) {
+             StoreLogo(b);
+             std::copy_n("GAME", 4, b.begin() + cart::TitleOffset);
+             b[cart::MapperOffset] = 0x1B;
+             b[cart::RAMSizeOffset] = 0x03;
+         }},
+        {"bundled, the value after",
+         {"-jvsct", "A TITLE", "CART"},
+         [](Bytes& b) {
+             StoreLogo(b);
+             std::copy_n("A TITLE", 7, b.begin() + cart::TitleOffset);
+             b[cart::DestinationOffset] = 0x01;
+             b[cart::SGBTypeOffset] = 0x03;
+             b[cart::CartTypeOffset] = 0x80;
+         }},
+        {"bundled flags",
+         {"CART", "-vC"},
+         [](Bytes& b) {
+             StoreLogo(b);
+             b[cart::CartTypeOffset] = 0xC0;
+         }},
+        {"values joined, after the cart",
+         {"CART", "-kP8", "-l0x33", "-n$02", "-iABCD", "-r", "2"},
+         [](Bytes& b) {
+             b[cart::NewLicenseeOffset] = 'P';
+             b[cart::NewLicenseeOffset + 1] = '8';
+             b[cart::OldLicenseeOffset] = 0x33;
+             b[cart::VersionOffset] = 0x02;
+             std::copy_n("ABCD", 4, b.begin() + cart::ManufacturerCodeOffset);
+             b[cart::RAMSizeOffset] = 0x02;
+         }},
+        {"a mapper by number and a quiet run",
+         {"-qm", "0x1b", "CART"},
+         [](Bytes& b) { b[cart::MapperOffset] = 0x1B; }},
+    };
+    for (const auto& [name, args, expect] : cases) {
+        SCOPED_TRACE(name);
+        const TempDir dir;
+        const std::string path = dir.Path("game.gb");
+        WriteFile(path, ZeroHeaderCart());
+        std::vector<std::string> all = {"patch"};
+        for (const std::string& arg : args) {
+            all.push_back(arg == "CART" ? path : arg);
+        }
+        const ProgramResult ran = RunCli(all);
+        EXPECT_NE(ran.status, 2) << ran.err;
+        Bytes expected = ZeroHeaderCart();
+        expect(expected);
+        cart::testing::StoreConsoleValues(expected);
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+}
+
+TEST(RomwickCliPatch, AnUnknownLetterIsAWrongCommandLine) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    WriteFile(path, ZeroHeaderCart());
+    const ProgramResult ran = RunCli({"patch", "-vz", path});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
 }
 
 } // namespace
