@@ -6,6 +6,7 @@
 #include "CartFiles.h"
 #include "CartImage.h"
 #include "CheckValues.h"
+#include "NoUnnamedFiles.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 #include "TestProcesses.h"
@@ -37,18 +38,7 @@ constexpr std::uint8_t PatchedType = 192;
 constexpr int Saved = 0;
 constexpr int Refused = 1;
 
-// A file system that makes no unnamed files (FAT, SD cards), so that saves
-// go through named ones.
-class NoUnnamedFiles : public OsFiles {
-  public:
-    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return OsFiles::OpenAt(folder, name, flags, mode);
-    }
-};
+using testing::NoUnnamedFiles;
 
 struct MeetingCase {
     const char* name;

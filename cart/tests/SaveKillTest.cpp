@@ -4,6 +4,7 @@
 // being saved.
 
 #include "CartFiles.h"
+#include "NoUnnamedFiles.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 
@@ -28,17 +29,7 @@ using testing::Bytes;
 constexpr std::size_t CartSize = 64 << 20;
 constexpr int Kills = 60;
 
-// A file system that makes no unnamed files, so that saves go through a named one.
-class NoUnnamedFiles : public OsFiles {
-  public:
-    int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return OsFiles::OpenAt(folder, name, flags, mode);
-    }
-};
+using testing::NoUnnamedFiles;
 
 struct KillCase {
     const char* name;
