@@ -39,7 +39,8 @@ romwick_windows_are() { [ "$(visible_romwick_windows | wc -l)" -eq "$1" ]; }
 wait_for() { # wait_for DESCRIPTION COMMAND...
     local what=$1
     shift
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    # Generous: a sanitized build on a busy machine is slow to answer.
+    for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
     fail "timed out waiting for $what"
 }
 new_window_named() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
