@@ -221,7 +221,6 @@ void SaveToStandardOutput(CartState& saved, File& source, const std::string& des
     }
     saved.RestSum = rest.sum;
     saved.FileLength = rest.length;
-    source.Rewind();
 
     // A descriptor of its own, so that closing it leaves standard output open.
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);

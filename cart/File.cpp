@@ -140,10 +140,6 @@ void File::SkipAhead(std::uint64_t count) {
                 [&] { return InstalledOsFiles().Seek(fd_, static_cast<off_t>(count), SEEK_CUR); });
 }
 
-void File::Rewind() {
-    CallOrRaise(path_, [&] { return InstalledOsFiles().Seek(fd_, 0, SEEK_SET); });
-}
-
 void File::Truncate(std::uint64_t length) {
     CallOrRaise(path_,
                 [&] { return InstalledOsFiles().Truncate(fd_, static_cast<off_t>(length)); });

@@ -69,8 +69,6 @@ class File {
     void SkipAhead(std::uint64_t count);
     // Makes the file length bytes long; bytes added read as zeros.
     void Truncate(std::uint64_t length);
-    // Back to the first byte.
-    void Rewind();
     // A descriptor that was open before, written where it stands (standard
     // output): no write at an offset, which would land elsewhere or fail.
     void MarkAsStream() { stream_ = true; }

@@ -116,7 +116,6 @@ CartState PatchCart(const std::string& sourcePath, const std::string& destinatio
         }
         CartState saved = ReadOpenCart(source);
         edit(saved);
-        source.Rewind();
         if (IsStandardOutput(destination)) {
             SaveToStandardOutput(saved, source, destination, progress);
         } else {
