@@ -3,6 +3,7 @@
 #include "CartMends.h"
 
 #include "BootLogo.h"
+#include "CartPadding.h"
 #include "CheckValues.h"
 #include "Findings.h"
 #include "HeaderCodes.h"
@@ -27,18 +28,6 @@ const ROMSizeRow* ROMSizeOfLength(std::uint64_t length) {
     return nullptr;
 }
 
-// The smallest size that a file of length bytes fits into.
-const ROMSizeRow* ROMSizeToHold(std::uint64_t length) {
-    const ROMSizeRow* best = nullptr;
-    for (const ROMSizeRow& row : ROMSizeRows()) {
-        if (row.code <= LargestROMSizeCode && row.Bytes() >= length &&
-            (!best || row.Bytes() < best->Bytes())) {
-            best = &row;
-        }
-    }
-    return best;
-}
-
 Mend SetROMSizeMend(const ROMSizeRow& size) {
     return SetFieldMend(HeaderField::ROMSize, size.code, ROMSizeText(size.code));
 }
@@ -55,7 +44,9 @@ Mend PadMend(std::uint64_t length, const ROMSizeRow* size) {
 }
 
 const char* const ChoiceLeft = "two mends, for the user to pick";
-const char* const PaddingLeft = "it pads the file, which a save does not do yet";
+// Padding fills the place of missing banks, which a wrong code may as well
+// explain: the user knows which.
+const char* const MissingBanksLeft = "banks are missing, which padding only fills";
 
 } // namespace
 
@@ -76,10 +67,11 @@ Mend SetFieldMend(HeaderField field, std::uint8_t value, const std::string& valu
 std::vector<Mend> ROMSizeMends(std::uint64_t fileLength, std::uint64_t declared) {
     if (fileLength > declared) {
         // A longer file keeps its bytes: the code is raised to hold them all.
-        const ROMSizeRow* size = ROMSizeToHold(fileLength);
-        if (!size) {
+        const std::optional<std::uint8_t> code = ROMSizeCodeToHold(fileLength);
+        if (!code) {
             return {};
         }
+        const ROMSizeRow* size = FindROMSize(*code);
         if (size->Bytes() == fileLength) {
             return {SetROMSizeMend(*size)};
         }
@@ -105,10 +97,14 @@ std::vector<Mend> SGBMends(const Image& image) {
     return {std::move(licensee), SetFieldMend(HeaderField::SGBType, 0, ByteText(0))};
 }
 
-bool ApplyMend(CartState& cart, const Mend& mend) {
+void ApplyMend(CartState& cart, const Mend& mend) {
     switch (mend.kind) {
     case MendKind::PadFile:
-        return false;
+        PadCart(cart, mend.padTo);
+        for (const FieldValue& value : mend.values) {
+            StoreField(cart.CartImage, value.field, value.bytes);
+        }
+        break;
     case MendKind::WriteLogo:
         MendLogo(cart.CartImage);
         break;
@@ -121,7 +117,6 @@ bool ApplyMend(CartState& cart, const Mend& mend) {
         break;
     }
     StoreCheckValues(cart);
-    return true;
 }
 
 MendSummary MendAll(CartState& cart) {
@@ -135,14 +130,15 @@ MendSummary MendAll(CartState& cart) {
             continue;
         }
         const Mend& mend = finding.mends.front();
+        if (mend.kind == MendKind::PadFile && mend.values.empty()) {
+            summary.left.push_back({std::move(finding), MissingBanksLeft});
+            continue;
+        }
         if (std::find(summary.done.begin(), summary.done.end(), mend) != summary.done.end()) {
             continue;
         }
-        if (ApplyMend(cart, mend)) {
-            summary.done.push_back(mend);
-        } else {
-            summary.left.push_back({std::move(finding), PaddingLeft});
-        }
+        ApplyMend(cart, mend);
+        summary.done.push_back(mend);
     }
     return summary;
 }

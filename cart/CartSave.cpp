@@ -4,6 +4,7 @@
 #include "CartSave.h"
 
 #include "CartError.h"
+#include "CartPadding.h"
 #include "CartPass.h"
 #include "CheckValues.h"
 #include "CopyOutput.h"
@@ -16,30 +17,72 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace cart {
 
 namespace {
 
-// The image in place of the source's first block, then the source's bytes after
-// it, its holes kept; saved is left describing the file written. The source may
-// not be the file that was loaded, or may have changed since: a checksum that is
-// right for the cart as held is made right for the bytes written, before the
-// file is in place. Where the copy may be stopped, a signal stops it between blocks.
-void CopyPatched(CartState& saved, File& source, File& destination, const Progress& progress,
-                 bool cancellable, bool overSource) {
-    Image& image = saved.CartImage;
-    const PassProgress told = ProgressOfPass(source, progress, cancellable);
-    Block buffer;
-    const std::size_t head = ReadHead(source, buffer);
-    CopyOutput out(destination, overSource);
-    out.Write(std::span(image.data(), head));
-    const auto stopIfSignalled = [&] {
-        if (cancellable) {
-            SaveSignals::StopIfReceived();
+// What a pass that read rest gives once saved's pending pad is written after
+// it: the image's bytes up to its end, which the pad filled, then the fill.
+RestOfFile PaddedRest(const CartState& saved, RestOfFile rest) {
+    if (!saved.Pad || rest.length >= saved.FileLength) {
+        return rest;
+    }
+    const std::uint64_t fillFrom = std::max<std::uint64_t>(rest.length, ImageSize);
+    if (saved.FileLength > fillFrom) {
+        rest.sum = static_cast<std::uint16_t>(
+            rest.sum + FillSum(saved.FileLength - fillFrom, saved.Pad->Fill));
+    }
+    rest.length = saved.FileLength;
+    return rest;
+}
+
+// Writes the padding that PaddedRest counts, after the rest of the source;
+// zeros as a hole, which a regular file keeps as one.
+void WritePadding(const CartState& saved, CopyOutput& out, std::uint64_t from,
+                  const PassProgress& told, const std::function<void()>& stopIfSignalled) {
+    const std::uint64_t end = saved.FileLength;
+    if (from < ImageSize) {
+        const std::size_t upTo = static_cast<std::size_t>(std::min<std::uint64_t>(end, ImageSize));
+        out.Write(std::span(saved.CartImage.data() + from, upTo - from));
+        from = upTo;
+    }
+    Block block;
+    block.fill(saved.Pad->Fill);
+    while (from < end) {
+        stopIfSignalled();
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - from, block.size()));
+        if (saved.Pad->Fill == 0) {
+            out.ZerosPastSource(n);
+        } else {
+            out.Write(std::span(block.data(), n));
         }
-    };
+        from += n;
+        if (told.progress) {
+            told.progress(from, told.total, told.cancellable);
+        }
+    }
+}
+
+// How far a pass over source goes: to its end, or past it to a pending pad's.
+PassProgress ProgressOfSave(const CartState& saved, File& source, const Progress& progress,
+                            bool cancellable) {
+    PassProgress told = ProgressOfPass(source, progress, cancellable);
+    if (saved.Pad && progress) {
+        told.total = std::max(told.total, saved.FileLength);
+    }
+    return told;
+}
+
+// The bytes that a save writes after the image: the source's rest, then any
+// pending pad. A file that grew past the pad's end since the pad was planned
+// is written as it is: a pad never shortens.
+RestOfFile CopyRest(const CartState& saved, File& source, Block& buffer, std::size_t head,
+                    CopyOutput& out, const PassProgress& told,
+                    const std::function<void()>& stopIfSignalled) {
     const RestOfFile rest = ReadRest(
         source, buffer, head, told,
         [&](std::span<const std::uint8_t> block) {
@@ -50,21 +93,57 @@ void CopyPatched(CartState& saved, File& source, File& destination, const Progre
             stopIfSignalled();
             out.Hole(hole);
         });
+    if (saved.Pad && rest.length < saved.FileLength) {
+        WritePadding(saved, out, rest.length, told, stopIfSignalled);
+    }
     out.Finish();
+    return PaddedRest(saved, rest);
+}
 
+// The checksum of the bytes written, where the one stored was right for the
+// cart as held: the source may not be the file that was loaded, or may have
+// changed since. True where it changed.
+bool MendWrittenCheckSum(CartState& saved, const RestOfFile& written) {
+    Image& image = saved.CartImage;
     const std::uint16_t stored = StoredCheckSum(image);
-    const std::uint16_t written = FileCheckSum(image, rest.length, rest.sum);
-    if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
-        StoreCheckSum(image, written);
-        // Only the checksum bytes that a short file has.
-        if (head > CheckSumOffset) {
-            destination.WriteAt(CheckSumOffset,
-                                std::span(image.data() + CheckSumOffset,
-                                          std::min(CheckSumLength, head - CheckSumOffset)));
+    const std::uint16_t sum = FileCheckSum(image, written.length, written.sum);
+    if (stored == GlobalCheckSum(image, saved.RestSum) && sum != stored) {
+        StoreCheckSum(image, sum);
+        return true;
+    }
+    return false;
+}
+
+// The image in place of the source's first block, then the source's bytes after
+// it, its holes kept, then any pending pad; saved is left describing the file
+// written. A checksum that is right for the cart as held is made right for the
+// bytes written, before the file is in place. Where the copy may be stopped, a
+// signal stops it between blocks.
+void CopyPatched(CartState& saved, File& source, File& destination, const Progress& progress,
+                 bool cancellable, bool overSource) {
+    Image& image = saved.CartImage;
+    const PassProgress told = ProgressOfSave(saved, source, progress, cancellable);
+    Block buffer;
+    const std::size_t head = ReadHead(source, buffer);
+    CopyOutput out(destination, overSource);
+    out.Write(std::span(image.data(), head));
+    const auto stopIfSignalled = [&] {
+        if (cancellable) {
+            SaveSignals::StopIfReceived();
         }
+    };
+    const RestOfFile rest = CopyRest(saved, source, buffer, head, out, told, stopIfSignalled);
+    const std::size_t written =
+        static_cast<std::size_t>(std::min<std::uint64_t>(rest.length, ImageSize));
+    // Only the checksum bytes that a short file has.
+    if (MendWrittenCheckSum(saved, rest) && written > CheckSumOffset) {
+        destination.WriteAt(CheckSumOffset,
+                            std::span(image.data() + CheckSumOffset,
+                                      std::min(CheckSumLength, written - CheckSumOffset)));
     }
     saved.RestSum = rest.sum;
     saved.FileLength = rest.length;
+    saved.Pad.reset();
 }
 
 // Into a destination written in place, which can't be stopped part-way.
@@ -212,13 +291,9 @@ void SaveToStandardOutput(CartState& saved, File& source, const std::string& des
     // checksum is mended before its bytes go: they can't be written twice.
     Block buffer;
     const std::size_t head = ReadHead(source, buffer);
-    const RestOfFile rest = ReadRest(source, buffer, head, {});
-    Image& image = saved.CartImage;
-    const std::uint16_t stored = StoredCheckSum(image);
-    const std::uint16_t written = FileCheckSum(image, rest.length, rest.sum);
-    if (stored == GlobalCheckSum(image, saved.RestSum) && written != stored) {
-        StoreCheckSum(image, written);
-    }
+    const RestOfFile rest = PaddedRest(saved, ReadRest(source, buffer, head, {}));
+    MendWrittenCheckSum(saved, rest);
+    // The copy then finds the checksum right, and pads to the same end.
     saved.RestSum = rest.sum;
     saved.FileLength = rest.length;
 

@@ -46,8 +46,13 @@ void CopyOutput::Hole(std::uint64_t length) {
     }
 }
 
+void CopyOutput::ZerosPastSource(std::uint64_t length) {
+    pastSource_ = true;
+    Hole(length);
+}
+
 void CopyOutput::Finish() {
-    if (skipped_ > 0 && !overSource_) {
+    if (skipped_ > 0 && (!overSource_ || pastSource_)) {
         file_.Truncate(end_);
     }
     skipped_ = 0;

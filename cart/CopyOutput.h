@@ -22,6 +22,9 @@ class CopyOutput {
 
     void Write(std::span<const std::uint8_t> bytes);
     void Hole(std::uint64_t length);
+    // Zeros past the end of the source, as a hole is given: over the source
+    // too, which Finish then makes longer.
+    void ZerosPastSource(std::uint64_t length);
     // Once all is given: the length of the copy, where it ends in a hole.
     void Finish();
 
@@ -33,6 +36,7 @@ class CopyOutput {
     // Where the copy has come to, and how much of that is a hole not yet skipped over.
     std::uint64_t end_ = 0;
     std::uint64_t skipped_ = 0;
+    bool pastSource_ = false;
 };
 
 } // namespace cart

@@ -87,9 +87,18 @@ void StoreField(Image& image, HeaderField field, std::span<const std::uint8_t> b
 // The same for a field of one byte.
 void StoreField(Image& image, HeaderField field, std::uint8_t byte);
 
+// Padding that the next save writes: the file, loaded FromLength bytes long,
+// has Fill bytes after its end up to the cart's FileLength.
+struct PendingPad {
+    std::uint64_t FromLength = 0;
+    std::uint8_t Fill = 0xFF;
+    bool operator==(const PendingPad&) const = default;
+};
+
 // The one cart the program holds: its first block, the sum of the rest and the
 // length of the whole file (0 while nothing is loaded). After a save, they
-// describe the file as saved.
+// describe the file as saved; while a pad is pending, the file as it will be
+// saved, padding included.
 struct CartState {
     Image CartImage{};
     std::uint16_t RestSum = 0;
@@ -100,6 +109,8 @@ struct CartState {
     // saves until the next load: a title that leaves it room is written with it,
     // and the report tells of one written over it.
     std::optional<ManufacturerCodeBytes> LoadedCode;
+    // Done by the next save, which then clears it.
+    std::optional<PendingPad> Pad;
 };
 
 // The manufacturer code after the title, where the cart holds one.

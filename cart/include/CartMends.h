@@ -11,9 +11,9 @@
 namespace cart {
 
 // Makes the mend's change to the image, then stores the check values, which
-// the change makes wrong. False, with the cart left as it was, for a mend that
-// pads the file: padding is the save's work, which it does not do yet.
-[[nodiscard]] bool ApplyMend(CartState& cart, const Mend& mend);
+// the change makes wrong. A mend that pads the file plans the padding with
+// $FF (see PadCart): the next save writes it.
+void ApplyMend(CartState& cart, const Mend& mend);
 
 // A finding that MendAll left, and why.
 struct LeftFinding {
@@ -25,7 +25,7 @@ struct MendSummary {
     std::vector<LeftFinding> left;
 };
 // Applies the one mend of every finding that offers exactly one; leaves those
-// that offer two, and those whose mend pads the file.
+// that offer two, and a pad of a file shorter than its code.
 MendSummary MendAll(CartState& cart);
 
 } // namespace cart

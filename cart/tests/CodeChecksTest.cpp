@@ -331,8 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .field = HeaderField::ROMSize,
                   .mends = {"Pad the file to 65536 ($10000) bytes and set the ROM size to 64 "
                             "KiB, 4 banks ($01)"},
-                  .left = {"ROM size: declared 32768 ($8000), file 40000 ($9C40) bytes: tools "
-                           "may drop the rest."}},
+                  .mended = Starts},
         CheckCase{.name = "ShorterThanItsCode",
                   .changes = {{ROM, 1}},
                   .finding = "ROM size: declared 65536 ($10000), file 32768 ($8000) bytes: banks "
@@ -429,7 +428,7 @@ TEST(ApplyMend, EitherChoiceOfATwoMendFindingStartsTheCart) {
             std::find_if(report.findings.begin(), report.findings.end(),
                          [](const Finding& f) { return f.field == HeaderField::SGBType; });
         ASSERT_EQ(sgb->mends.size(), 2u);
-        EXPECT_TRUE(ApplyMend(cart, sgb->mends[choice]));
+        ApplyMend(cart, sgb->mends[choice]);
         EXPECT_EQ(CheckCart(cart).verdict, Verdict::Starts);
         if (choice == 0) {
             EXPECT_EQ(cart.CartImage[Old], SGBLicensee);
@@ -442,9 +441,8 @@ TEST(ApplyMend, EitherChoiceOfATwoMendFindingStartsTheCart) {
     }
 }
 
-TEST(ApplyMend, LeavesPaddingToTheSave) {
+TEST(ApplyMend, PlansThePaddingForTheSave) {
     CartState cart = MadeCart(40000, {});
-    const CartState before = cart;
     const CartReport report = CheckCart(cart);
     const auto size =
         std::find_if(report.findings.begin(), report.findings.end(),
@@ -454,9 +452,11 @@ TEST(ApplyMend, LeavesPaddingToTheSave) {
     ASSERT_EQ(pad.kind, MendKind::PadFile);
     EXPECT_EQ(pad.padTo, 64 * KiB);
     EXPECT_EQ(pad.values, (std::vector<FieldValue>{{HeaderField::ROMSize, {0x01}}}));
-    EXPECT_FALSE(ApplyMend(cart, pad));
-    EXPECT_EQ(cart.CartImage, before.CartImage);
-    EXPECT_EQ(cart.FileLength, before.FileLength);
+    ApplyMend(cart, pad);
+    EXPECT_EQ(cart.FileLength, 64 * KiB);
+    EXPECT_EQ(cart.Pad, (PendingPad{40000, 0xFF}));
+    // The report counts the padding as written: the length and the checksum fit.
+    EXPECT_EQ(CheckCart(cart).verdict, Verdict::Starts);
 }
 
 // Headers shaped like those of common carts: the checks have nothing to add.
