@@ -76,6 +76,8 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
     cart.CartImage = image;
     cart.CartLoaded = true;
     cart.LoadedCode = HeldManufacturerCode(image);
+    // A pad planned for the cart before is not this one's.
+    cart.Pad.reset();
 
     // The sum and the length describe the same pass, so they change together.
     RestOfFile rest;
