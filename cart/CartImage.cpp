@@ -99,6 +99,14 @@ std::string_view FieldName(HeaderField field) {
     return RowOf(field).name;
 }
 
+std::size_t FieldOffset(HeaderField field) {
+    return RowOf(field).offset;
+}
+
+std::size_t FieldLength(HeaderField field) {
+    return RowOf(field).length;
+}
+
 std::span<const std::uint8_t> FieldBytes(const Image& image, HeaderField field) {
     const HeaderFieldRow& row = RowOf(field);
     return std::span(image).subspan(row.offset, row.length);

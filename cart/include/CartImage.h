@@ -77,6 +77,9 @@ enum class HeaderField {
 
 // "RAM size", "boot logo": the field's name in the middle of a sentence.
 std::string_view FieldName(HeaderField field);
+// Where the field stands in the cart, and how many bytes it holds.
+std::size_t FieldOffset(HeaderField field);
+std::size_t FieldLength(HeaderField field);
 // The field's bytes in the image.
 std::span<const std::uint8_t> FieldBytes(const Image& image, HeaderField field);
 // The same for a field of one byte.
