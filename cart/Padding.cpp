@@ -44,11 +44,13 @@ void PadCart(CartState& cart, std::uint64_t length, std::uint8_t fill) {
     // the bytes already planned are that fill's.
     const PendingPad pad = cart.Pad.value_or(PendingPad{cart.FileLength, fill});
     const std::uint64_t from = cart.FileLength;
-    // The image holds the first block: the padding inside it goes there.
-    if (from < ImageSize) {
-        const std::uint64_t end = std::min<std::uint64_t>(length, ImageSize);
-        std::fill(cart.CartImage.begin() + static_cast<std::ptrdiff_t>(from),
-                  cart.CartImage.begin() + static_cast<std::ptrdiff_t>(end), pad.Fill);
+    // The image holds the first block: the padding inside it goes there, but
+    // for the header's bytes, which keep what the cart held has written there.
+    const std::uint64_t imageEnd = std::min<std::uint64_t>(length, ImageSize);
+    for (std::uint64_t at = from; at < imageEnd; ++at) {
+        if (at < HeaderOffset || at >= HeaderEnd) {
+            cart.CartImage[at] = pad.Fill;
+        }
     }
     const std::uint64_t restFrom = std::max<std::uint64_t>(from, ImageSize);
     if (length > restFrom) {

@@ -21,7 +21,9 @@ std::optional<std::uint8_t> ROMSizeCodeToHold(std::uint64_t length);
 std::uint16_t FillSum(std::uint64_t count, std::uint8_t fill);
 
 // Plans the cart's padding with fill up to length: the image and the sum of
-// the rest take the fill bytes at once, and FileLength becomes length. A
+// the rest take the fill bytes at once, and FileLength becomes length. A file
+// shorter than the header keeps the header's bytes as the image holds them,
+// edits and all, where the rest of its padding is fill. A
 // length that is not longer than the cart leaves it as it is: padding never
 // shortens.
 void PadCart(CartState& cart, std::uint64_t length, std::uint8_t fill = DefaultPadFill);

@@ -75,6 +75,19 @@ TEST(PadCart, NeverShortens) {
     }
 }
 
+// The header of a file that ends inside it is the header held, not fill.
+TEST(PadCart, KeepsTheHeaderOfAShortFile) {
+    CartState cart = Held(testing::Bytes(0x120, 0x11));
+    StoreField(cart.CartImage, HeaderField::Mapper, 0x1B);
+    PadCart(cart, 32 * KiB);
+    EXPECT_EQ(cart.CartImage[0x11F], 0x11) << "the file's own byte";
+    EXPECT_EQ(cart.CartImage[0x120], 0x00);
+    EXPECT_EQ(cart.CartImage[HeaderEnd - 1], 0x00);
+    EXPECT_EQ(cart.CartImage[MapperOffset], 0x1B);
+    EXPECT_EQ(cart.CartImage[HeaderEnd], 0xFF);
+    EXPECT_EQ(cart.CartImage[ImageSize - 1], 0xFF);
+}
+
 // A second pad goes on from the first, from the file's own end.
 TEST(PadCart, OnAPendingPadKeepsTheFileEndAndFill) {
     testing::Bytes bytes = testing::MakeStartingCart(40000);
