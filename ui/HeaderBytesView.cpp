@@ -107,21 +107,23 @@ class HeaderByteMarks : public QSyntaxHighlighter {
 
   protected:
     void highlightBlock(const QString&) override {
-        const int row = currentBlock().blockNumber();
-        if (row < 0 || std::size_t(row) >= RowCount) {
+        const int block = currentBlock().blockNumber();
+        if (block < 0 || std::size_t(block) >= RowCount) {
             return;
         }
+        const std::uint8_t* row = marks_.data() + std::size_t(block) * RowLength;
         for (std::size_t i = 0; i < RowLength; ++i) {
-            const std::uint8_t mark = marks_[std::size_t(row) * RowLength + i];
-            if (!mark) {
-                continue;
+            if (row[i]) {
+                const QTextCharFormat format = Format(row[i]);
+                setFormat(BytesColumn + int(i) * 3, 2, format);
+                setFormat(CharsColumn + int(i), 1, format);
             }
-            const QTextCharFormat format = Format(mark);
-            // A run of bytes alike is marked as one, the blanks between them too.
-            const bool runGoesOn =
-                i + 1 < RowLength && marks_[std::size_t(row) * RowLength + i + 1] == mark;
-            setFormat(BytesColumn + int(i) * 3, runGoesOn ? 3 : 2, format);
-            setFormat(CharsColumn + int(i), 1, format);
+            // The blank between two bytes carries the marks they share, so that a
+            // field reads as one run, also where one of its bytes has changed.
+            const std::uint8_t shared = i + 1 < RowLength ? row[i] & row[i + 1] : 0;
+            if (shared) {
+                setFormat(BytesColumn + int(i) * 3 + 2, 1, Format(shared));
+            }
         }
     }
 
@@ -268,7 +270,7 @@ void HeaderBytesView::changeEvent(QEvent* event) {
 
 void HeaderBytesView::UpdateMarks() {
     Marks marks = shownMarks_;
-    if (field_) {
+    if (field_ && cartLoaded_) {
         ForEachFieldByte(*field_, [&](std::size_t i) { marks[i] |= FieldMark; });
     }
     marks_->Show(marks, palette());

@@ -32,6 +32,7 @@ class THeaderBytesViewTest : public QObject {
     void showsTheHeaderOfAMadeCartAsRowsOfHexAndCharacters();
     void marksTheFieldTheChangedBytesAndTheBytesAFindingNames();
     void markFieldOfNoneClearsTheFieldsMarkAndKeepsTheOthers();
+    void aFieldReadsAsOneRunAcrossAChangedByte();
     void anEditKeepsTheSelectionAndNoCartShowsNothing();
     void copiesTheTextShownAndNothingElse();
     void eachMarkHasACueBesidesColourAndReadsInLightAndDarkPalettes();
@@ -228,6 +229,34 @@ void THeaderBytesViewTest::markFieldOfNoneClearsTheFieldsMarkAndKeepsTheOthers()
     QCOMPARE(Marked(view).finding, Offsets{cart::RAMSizeOffset});
     QCOMPARE(Marked(view).changed, changed);
     QVERIFY(!view.accessibleDescription().contains(QStringLiteral("Field in focus")));
+}
+
+void THeaderBytesViewTest::aFieldReadsAsOneRunAcrossAChangedByte() {
+    const cart::CartState loaded = StateOf(cart::testing::MakeStartingCart(32768));
+    cart::CartState now = loaded;
+    now.CartImage[cart::TitleOffset + 1] = 'X';
+    cart::StoreCheckValues(now);
+    HeaderBytesView view;
+    view.ShowHeader(now.CartImage, loaded.CartImage, cart::CheckCart(now));
+    view.MarkField(HeaderField::Title);
+    QCOMPARE(Marked(view).field, Range(cart::TitleOffset, cart::TitleLength));
+    QVERIFY(Marked(view).changed.count(cart::TitleOffset + 1));
+    // Every blank within the title is underlined, the one after it is not.
+    const QTextLayout* row = view.document()->findBlockByNumber(3).layout();
+    auto underlined = [row](int column) {
+        for (const QTextLayout::FormatRange& range : row->formats()) {
+            if (range.start <= column && column < range.start + range.length) {
+                return range.format.fontUnderline();
+            }
+        }
+        return false;
+    };
+    for (int i = 4; i < 15; ++i) {
+        QVERIFY2(underlined(6 + 3 * i + 2), qPrintable(QString::number(i)));
+    }
+    QVERIFY(!underlined(6 + 3 * 3 + 2));
+    view.ShowHeader(now.CartImage, loaded.CartImage, {cart::Verdict::NoCart, {}});
+    QCOMPARE(Marked(view).field, Offsets{});
 }
 
 void THeaderBytesViewTest::anEditKeepsTheSelectionAndNoCartShowsNothing() {
