@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QStringList>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
@@ -204,7 +203,6 @@ void HeaderBytesView::ShowHeader(const cart::Image& now, const cart::Image& load
     const QTextCursor before = textCursor();
     const int anchor = before.anchor();
     const int position = before.position();
-    const int horizontal = horizontalScrollBar()->value();
     // The marks first: setting the text applies them at once.
     UpdateMarks();
     setPlainText(text);
@@ -213,7 +211,6 @@ void HeaderBytesView::ShowHeader(const cart::Image& now, const cart::Image& load
     after.setPosition(std::min(anchor, end));
     after.setPosition(std::min(position, end), QTextCursor::KeepAnchor);
     setTextCursor(after);
-    horizontalScrollBar()->setValue(horizontal);
 }
 
 void HeaderBytesView::MarkField(std::optional<cart::HeaderField> field) {
