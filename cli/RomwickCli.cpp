@@ -202,7 +202,8 @@ int RunCommandLine(int argc, char* argv[]) {
                    "Pad to the smallest ROM size that holds the cart, with FILL ($FF)")
         ->type_name("[=FILL]");
     patchCommand->add_flag("--mend", patch.mend, "Make every mend that a finding offers alone");
-    patchCommand->add_flag("-q,--quiet", patch.quiet, "No lines of the fields that changed");
+    patchCommand->add_flag("-q,--quiet", patch.quiet,
+                           "No lines of the fields that changed, nor warnings");
     patchCommand->add_flag("--dry-run", patch.dryRun, "Tell what would change; write nothing");
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");
