@@ -61,7 +61,9 @@ std::string ValueText(const cart::Image& image, cart::HeaderField field) {
 
 } // namespace
 
-std::string ChangedFieldLines(const cart::Image& before, const cart::Image& after) {
+std::string ChangedFieldLines(const cart::CartState& beforeCart, const cart::CartState& afterCart) {
+    const cart::Image& before = beforeCart.CartImage;
+    const cart::Image& after = afterCart.CartImage;
     std::string lines;
     for (int at = 0; at <= static_cast<int>(cart::HeaderField::CheckSum); ++at) {
         const auto field = static_cast<cart::HeaderField>(at);
@@ -81,6 +83,10 @@ std::string ChangedFieldLines(const cart::Image& before, const cart::Image& afte
         lines += field == cart::HeaderField::Logo ? name + ": written\n"
                                                   : name + ": " + ValueText(before, field) +
                                                         " -> " + ValueText(after, field) + "\n";
+    }
+    if (beforeCart.FileLength != afterCart.FileLength) {
+        lines += "File length: " + std::to_string(beforeCart.FileLength) + " -> " +
+                 std::to_string(afterCart.FileLength) + " bytes\n";
     }
     return lines;
 }

@@ -8,6 +8,7 @@
 #include "CartFiles.h"
 #include "CartLoad.h"
 #include "CartMends.h"
+#include "CartPadding.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "FailureText.h"
@@ -31,6 +32,7 @@ struct Edits {
     std::vector<std::pair<cart::HeaderField, std::uint8_t>> bytes;
     std::optional<std::array<std::uint8_t, cart::NewLicenseeLength>> licensee;
     std::optional<cart::ManufacturerCodeBytes> gameId;
+    std::optional<std::uint8_t> padFill;
 };
 
 // A failure, told as "WHAT: why", each as ShownText shows it.
@@ -79,6 +81,11 @@ Edits ReadEdits(const PatchOptions& options) {
         options.licensee, "--licensee", LetterCode<cart::NewLicenseeLength>);
     edits.gameId = ReadText<cart::ManufacturerCodeBytes>(options.gameId, "--game-id",
                                                          LetterCode<cart::ManufacturerCodeLength>);
+    if (options.pad) {
+        edits.padFill = options.pad->empty()
+                            ? cart::DefaultPadFill
+                            : *ReadText<std::uint8_t>(options.pad, "--pad", ByteValue);
+    }
     if (edits.gameId && edits.title && (*edits.title)[cart::ShortTitleLength] != 0) {
         throw Failure{"--title", "at most " + std::to_string(cart::ShortTitleLength) +
                                      " characters beside a game id"};
@@ -86,8 +93,8 @@ Edits ReadEdits(const PatchOptions& options) {
     return edits;
 }
 
-// The edits in the order of the header, then the mends that they leave; the
-// check values are stored after.
+// The edits in the order of the header, then the pad, so that the mends find
+// the file's length as it will be saved; the check values are stored after.
 void ApplyEdits(const Edits& edits, const PatchOptions& options, cart::CartState& cart) {
     cart::Image& image = cart.CartImage;
     // A title that is not given keeps its bytes, gaps and all.
@@ -106,9 +113,36 @@ void ApplyEdits(const Edits& edits, const PatchOptions& options, cart::CartState
     if (options.fixLogo) {
         cart::MendLogo(image);
     }
+    if (edits.padFill) {
+        // Too long a file is the cart's fault, wherever it is saved to.
+        try {
+            cart::PadToROMSize(cart, *edits.padFill);
+        } catch (const cart::CartError& error) {
+            throw Failure{ShownText(options.cart), error.what()};
+        }
+    }
     if (options.mend) {
         cart::MendAll(cart);
     }
+}
+
+// The warnings that the options of the SGB type, the mapper and the RAM size
+// ask for, in the words of the saved cart's findings: SGB functions that the
+// old licensee leaves off, a RAM size that the mapper has no use for or lacks.
+std::string WarningLines(const PatchOptions& options, const cart::CartReport& report) {
+    std::string lines;
+    for (const cart::Finding& finding : report.findings) {
+        if (finding.severity != cart::Severity::Warning || !finding.field) {
+            continue;
+        }
+        const bool asked =
+            (*finding.field == cart::HeaderField::SGBType && options.sgbType) ||
+            (*finding.field == cart::HeaderField::RAMSize && (options.mapper || options.ramSize));
+        if (asked) {
+            lines += std::string(ProgramName) + ": warning: " + finding.text + "\n";
+        }
+    }
+    return lines;
 }
 
 // The saved cart's verdict line on out, and its exit status: 1, with a line
@@ -147,10 +181,10 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
         // A failure before the edit is told of the cart, a later one of the destination.
         bool edited = false;
         cart::CartState cart;
-        cart::Image before{};
+        cart::CartState before;
         const auto edit = [&](cart::CartState& read) {
             edited = true;
-            before = read.CartImage;
+            before = read;
             ApplyEdits(edits, options, read);
             cart::StoreCheckValues(read);
         };
@@ -165,12 +199,14 @@ int RunPatch(const PatchOptions& options, std::ostream& out) {
             const std::string& path = edited ? destination : options.cart;
             throw Failure{ShownText(path), FailureText(error, path)};
         }
+        const cart::CartReport report = cart::CheckCart(cart);
         if (!options.quiet) {
-            std::cerr << ChangedFieldLines(before, cart.CartImage) << std::flush;
+            std::cerr << ChangedFieldLines(before, cart) << WarningLines(options, report)
+                      << std::flush;
         }
         // A cart on standard output has it to itself.
         std::ostream& told = cart::IsStandardOutput(destination) ? std::cerr : out;
-        return TellSaved(destination, cart::CheckCart(cart).verdict, options.dryRun, told);
+        return TellSaved(destination, report.verdict, options.dryRun, told);
     } catch (const Failure& failure) {
         std::cerr << ProgramName << ": " << failure.what << ": " << failure.why << "\n";
         return 1;

@@ -23,6 +23,8 @@ struct PatchOptions {
     std::optional<std::string> licensee;
     std::optional<std::string> romVersion;
     std::optional<std::string> gameId;
+    // The fill as typed after "--pad="; empty for the default fill.
+    std::optional<std::string> pad;
     // Every mend that a finding offers alone, after the edits.
     bool mend = false;
     // No lines of what changed.

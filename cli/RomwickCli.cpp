@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -110,6 +111,26 @@ CLI::Validator JobCount() {
         "");
 }
 
+// Names in the help as they are typed, "--pad[=FILL]": CLI11 shows a flag's
+// value when none is joined, "{}", beside the name, and a blank before a value.
+class TypedNames : public CLI::Formatter {
+  public:
+    std::string make_option_name(const CLI::Option* option, bool isPositional) const override {
+        std::string name = CLI::Formatter::make_option_name(option, isPositional);
+        for (std::size_t at; (at = name.find("{}")) != std::string::npos;) {
+            name.erase(at, 2);
+        }
+        return name;
+    }
+    std::string make_option_opts(const CLI::Option* option) const override {
+        std::string opts = CLI::Formatter::make_option_opts(option);
+        if (opts.starts_with(" [=")) {
+            opts.erase(0, 1);
+        }
+        return opts;
+    }
+};
+
 // CLI11 flushes what it prints; written here as one piece, so that a failure keeps its reason.
 int PrintHelpOrVersion(const CLI::App& app, const CLI::Error& answer) {
     std::ostringstream text;
@@ -150,6 +171,7 @@ int RunCommandLine(int argc, char* argv[]) {
     CLI::App* patchCommand =
         app.add_subcommand("patch", "Change header fields, store right check values, save; a bad "
                                     "value exits with 1, a malformed command line with 2");
+    patchCommand->formatter(std::make_shared<TypedNames>());
     patchCommand->add_option("--title", patch.title, "Up to 15 characters")->type_name("TEXT");
     patchCommand->add_option("--cart-type", patch.cartType, "A number, or $ and hex digits")
         ->type_name("TEXT");
@@ -174,8 +196,14 @@ int RunCommandLine(int argc, char* argv[]) {
     for (const auto& field : fields) {
         patchCommand->add_option(field.name, field.value, field.help)->type_name(field.type);
     }
+    // A flag, so that the fill is only ever joined by '=': "--pad CART" pads CART.
+    patchCommand
+        ->add_flag("--pad{}", patch.pad,
+                   "Pad to the smallest ROM size that holds the cart, with FILL ($FF)")
+        ->type_name("[=FILL]");
     patchCommand->add_flag("--mend", patch.mend, "Make every mend that a finding offers alone");
-    patchCommand->add_flag("-q,--quiet", patch.quiet, "No lines of the fields that changed");
+    patchCommand->add_flag("-q,--quiet", patch.quiet,
+                           "No lines of the fields that changed, nor warnings");
     patchCommand->add_flag("--dry-run", patch.dryRun, "Tell what would change; write nothing");
     patchCommand->add_option("-o,--output", patch.output, "Save to OUT instead of onto CART")
         ->type_name("OUT");

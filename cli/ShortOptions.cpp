@@ -4,6 +4,7 @@
 #include "ShortOptions.h"
 
 #include <string_view>
+#include <utility>
 
 namespace cli {
 
@@ -15,17 +16,27 @@ struct Letter {
     // The value written, for a letter that takes none; empty for a flag or a
     // letter that takes its value from the command line.
     std::string_view value;
+    // The value from the command line follows the option as an argument of
+    // its own, or, for an option that ends in '=', joined to it.
     bool takesValue;
 };
 
 constexpr Letter Letters[] = {
-    {'t', "--title", "", true},         {'i', "--game-id", "", true},
-    {'k', "--licensee", "", true},      {'l', "--old-licensee", "", true},
-    {'n', "--rom-version", "", true},   {'m', "--mapper", "", true},
-    {'r', "--ram-size", "", true},      {'o', "--output", "", true},
-    {'c', "--cart-type", "$80", false}, {'C', "--cart-type", "$C0", false},
-    {'s', "--sgb-type", "$03", false},  {'j', "--destination", "$01", false},
-    {'v', "--fix-logo", "", false},     {'q', "--quiet", "", false},
+    {'t', "--title", "", true},
+    {'i', "--game-id", "", true},
+    {'k', "--licensee", "", true},
+    {'l', "--old-licensee", "", true},
+    {'n', "--rom-version", "", true},
+    {'m', "--mapper", "", true},
+    {'r', "--ram-size", "", true},
+    {'o', "--output", "", true},
+    {'p', "--pad=", "", true},
+    {'c', "--cart-type", "$80", false},
+    {'C', "--cart-type", "$C0", false},
+    {'s', "--sgb-type", "$03", false},
+    {'j', "--destination", "$01", false},
+    {'v', "--fix-logo", "", false},
+    {'q', "--quiet", "", false},
     {'h', "--help", "", false},
 };
 
@@ -66,14 +77,29 @@ std::vector<std::string> ExpandShortOptions(int argc, char* argv[]) {
                 args.push_back(std::string("-") + arg[pos]);
                 continue;
             }
+            const bool joined = row->option.ends_with('=');
+            if (joined && pos + 1 == arg.size() && at + 1 == argc) {
+                // No value to join: left for the parser to refuse, rather than
+                // read as the option without one.
+                args.push_back(std::string("-") + arg[pos]);
+                break;
+            }
             args.emplace_back(row->option);
             if (!row->value.empty()) {
                 args.emplace_back(row->value);
             } else if (row->takesValue) {
+                std::string value;
                 if (pos + 1 < arg.size()) {
-                    args.push_back(arg.substr(pos + 1));
+                    value = arg.substr(pos + 1);
                 } else if (at + 1 < argc) {
-                    args.emplace_back(argv[++at]);
+                    value = argv[++at];
+                } else {
+                    break;
+                }
+                if (joined) {
+                    args.back() += value;
+                } else {
+                    args.push_back(std::move(value));
                 }
                 break;
             }

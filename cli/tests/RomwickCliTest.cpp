@@ -907,8 +907,8 @@ TEST(RomwickCliCheck, FindingsCarryTheirFieldSeverityAndMends) {
 namespace {
 
 // A freshly linked cart: code and data, its header all zero.
-Bytes ZeroHeaderCart() {
-    Bytes bytes = cart::testing::MakeCart(32768);
+Bytes ZeroHeaderCart(std::size_t size = 32768) {
+    Bytes bytes = cart::testing::MakeCart(size);
     std::fill(bytes.begin() + cart::HeaderOffset, bytes.begin() + cart::HeaderEnd, 0);
     return bytes;
 }
@@ -969,6 +969,9 @@ TEST(RomwickCliPatch, BadValuesAreToldAndWriteNothing) {
         {{"--game-id", "ABC\x01"}, "--game-id: only printable ASCII characters fit"},
         {{"--game-id", "ABCD", "--title", "TWELVE CHARS"},
          "--title: at most 11 characters beside a game id"},
+        {{"--pad=256"}, "--pad: must be 0 to 255 ($FF)"},
+        {{"-p", "0x1FF"}, "--pad: must be 0 to 255 ($FF)"},
+        {{"--pad=abc"}, "--pad: 'abc' is not a valid integer value"},
     };
     for (const auto& [options, message] : cases) {
         SCOPED_TRACE(message);
@@ -1142,9 +1145,218 @@ TEST(RomwickCliPatch, AnUnknownLetterIsAWrongCommandLine) {
     const TempDir dir;
     const std::string path = dir.Path("game.gb");
     WriteFile(path, ZeroHeaderCart());
-    const ProgramResult ran = RunCli({"patch", "-vz", path});
-    EXPECT_EQ(ran.status, 2);
-    EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
+    // -p last, without its fill, is no pad with the default one.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"patch", "-vz", path}, {"patch", path, "-p"}}) {
+        SCOPED_TRACE(args[1]);
+        const ProgramResult ran = RunCli(args);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ReadFile(path), ZeroHeaderCart());
+    }
+}
+
+} // namespace
+
+namespace {
+
+constexpr std::size_t MiB = 1 << 20;
+
+// A cart that starts but for its ROM size code, left zero as a linker leaves it.
+Bytes UnsizedCart(std::size_t size) {
+    Bytes bytes = cart::testing::MakeStartingCart(size);
+    bytes[cart::ROMSizeOffset] = 0x00;
+    cart::testing::StoreConsoleValues(bytes);
+    return bytes;
+}
+
+TEST(RomwickCliPatch, PadsToTheSmallestROMSizeThatHoldsTheCartAndTellsTheLength) {
+    const struct {
+        std::string name;
+        std::vector<std::string> args; // CART stands for the cart, OUT for another file
+        std::size_t from;
+        std::size_t to;
+        std::uint8_t code; // 32 KiB << code is the length
+        std::uint8_t fill;
+    } cases[] = {
+        {"--pad, past 32 KiB to 64 KiB", {"--pad", "CART"}, 40000, 65536, 0x01, 0xFF},
+        {"--pad, shorter than 32 KiB", {"--pad", "CART"}, 20000, 32768, 0x00, 0xFF},
+        {"--pad=0x00", {"--pad=0x00", "CART"}, 40000, 65536, 0x01, 0x00},
+        {"--pad=$12 after the cart", {"CART", "--pad=$12"}, 40000, 65536, 0x01, 0x12},
+        {"--pad=7, decimal", {"--pad=7", "CART"}, 40000, 65536, 0x01, 0x07},
+        {"-p and its fill apart, 1 MiB + 1 to 2 MiB",
+         {"-p", "0xff", "CART"},
+         MiB + 1,
+         2 * MiB,
+         0x06,
+         0xFF},
+        {"-p and its fill joined", {"-p0x00", "CART"}, MiB + 1, 2 * MiB, 0x06, 0x00},
+        {"-p bundled", {"-vp", "0x10", "CART"}, 40000, 65536, 0x01, 0x10},
+        {"--pad to another file", {"--pad", "-o", "OUT", "CART"}, 40000, 65536, 0x01, 0xFF},
+        {"at its size, its code wrong", {"--pad", "CART"}, 65536, 65536, 0x01, 0xFF},
+        {"at its size, its code right", {"--pad", "CART"}, 32768, 32768, 0x00, 0xFF},
+    };
+    for (const auto& [name, args, from, to, code, fill] : cases) {
+        SCOPED_TRACE(name);
+        const TempDir dir;
+        const std::string path = dir.Path("game.gb");
+        const Bytes source = UnsizedCart(from);
+        WriteFile(path, source);
+        std::string saved = path;
+        std::vector<std::string> all = {"patch"};
+        for (const std::string& arg : args) {
+            all.push_back(arg == "CART" ? path : arg == "OUT" ? dir.Path("out.gb") : arg);
+            saved = arg == "OUT" ? dir.Path("out.gb") : saved;
+        }
+        Bytes expected = source;
+        expected.resize(to, fill);
+        expected[cart::ROMSizeOffset] = code;
+        cart::testing::StoreConsoleValues(expected);
+
+        std::vector<std::string> dryRun = all;
+        dryRun.push_back("--dry-run");
+        const ProgramResult dry = RunCli(dryRun);
+        EXPECT_EQ(FolderBytes(dir.Root()), (std::map<std::string, Bytes>{{path, source}}));
+
+        const ProgramResult ran = RunCli(all);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.out, saved + ": Starts on the console\n");
+        EXPECT_EQ(ReadFile(saved), expected);
+        const std::vector<std::string> lines = Lines(ran.err);
+        const bool toldLength = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("File length: ");
+        });
+        EXPECT_EQ(toldLength, from != to) << ran.err;
+        if (from != to) {
+            EXPECT_EQ(lines.back(), "File length: " + std::to_string(from) + " -> " +
+                                        std::to_string(to) + " bytes");
+        }
+        // The dry run tells the same and ends the same.
+        EXPECT_EQ(dry.err, ran.err);
+        EXPECT_EQ(dry.status, ran.status);
+        EXPECT_EQ(dry.out, ran.out);
+    }
+}
+
+TEST(RomwickCliPatch, APadPastTheLargestROMSizeIsToldAndWritesNothing) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    const Bytes header = UnsizedCart(32768);
+    cart::testing::WriteSparseFile(path, 8 * MiB + 1, {{0, header}});
+    const std::map<std::string, Bytes> before = FolderBytes(dir.Root());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--pad", path},
+                                                 {"-p", "0", "-o", dir.Path("out.gb"), path},
+                                                 {"--dry-run", "--pad", path}}) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> all = {"patch"};
+        all.insert(all.end(), args.begin(), args.end());
+        const ProgramResult ran = RunCli(all);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, "romwick-cli: " + path +
+                               ": the file is longer than the largest ROM size, 8 MiB\n");
+        EXPECT_EQ(FolderBytes(dir.Root()), before);
+    }
+}
+
+// The line of a build file that fixes a cart just linked, and the bytes that
+// the cart format gives for it: the boot logo, the title, the mapper ($147),
+// the RAM size ($149), the ROM size ($148) of the length padded to, the
+// padding, then the complement and the checksum over the padded file.
+TEST(RomwickCliPatch, AMakefileLineGivesAFreshlyLinkedCartTheFormatsBytes) {
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    // Past 64 KiB: padded to 128 KiB, ROM size code 2 (32 KiB << 2).
+    const Bytes linked = ZeroHeaderCart(80000);
+    WriteFile(path, linked);
+    const ProgramResult ran = RunCli(
+        {"patch", "-v", "-p", "0xFF", "-t", "GAME", "-m", "MBC5+RAM+BATTERY", "-r", "3", path});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, path + ": Starts on the console\n");
+
+    Bytes expected = linked;
+    expected.resize(128 * 1024, 0xFF);
+    StoreLogo(expected);
+    std::copy_n("GAME", 4, expected.begin() + 0x134);
+    expected[0x147] = 0x1B;
+    expected[0x148] = 0x02;
+    expected[0x149] = 0x03;
+    std::uint8_t complement = 0;
+    for (std::size_t at = 0x134; at <= 0x14C; ++at) {
+        complement = static_cast<std::uint8_t>(complement - expected[at] - 1);
+    }
+    expected[0x14D] = complement;
+    std::uint16_t sum = 0;
+    for (std::size_t at = 0; at < expected.size(); ++at) {
+        sum = static_cast<std::uint16_t>(sum + (at == 0x14E || at == 0x14F ? 0 : expected[at]));
+    }
+    expected[0x14E] = static_cast<std::uint8_t>(sum >> 8);
+    expected[0x14F] = static_cast<std::uint8_t>(sum);
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+// The warnings of -s, -m and -r, in the words of check's findings, on a cart
+// whose header is zero: no mapper, no RAM, old licensee $00.
+TEST(RomwickCliPatch, WarnsWhereSGBTypeOrMapperAndRAMSizeDontFit) {
+    const std::string sgbOff = "SGB: type 3 ($03), old licensee 0 ($00), not 51 ($33): Super Game "
+                               "Boy functions off.";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{"-s"}, {sgbOff}},
+        {{"--sgb-type", "3"}, {sgbOff}},
+        {{"-s", "-l", "0x33"}, {}},
+        {{"-s", "-q"}, {}},
+        // Only where the SGB type is asked for.
+        {{"--sgb-type", "0"}, {}},
+        {{"-m", "MBC5+RAM+BATTERY"}, {"RAM size: none ($00), but MBC5+RAM+BATTERY ($1B) has RAM."}},
+        {{"-m", "MBC5+RAM+BATTERY", "-r", "3"}, {}},
+        {{"-r", "3"}, {"RAM size: 32 KiB, 4 banks ($03), but ROM ONLY ($00) has no RAM."}},
+        {{"--ram-size", "8KiB", "--mapper", "MBC2"},
+         {"RAM size: 8 KiB, 1 bank ($02): MBC2 ($05) wants none ($00)."}},
+        {{"-m", "MBC1+RAM", "-r", "4"},
+         {"RAM size: 128 KiB, 16 banks ($04): MBC1+RAM ($02) reaches 32 KiB."}},
+        {{"-m", "MBC1+RAM", "-r", "3", "--rom-size", "5"},
+         {"RAM size: 32 KiB, 4 banks ($03): MBC1+RAM ($02) reaches 8 KiB with 1 MiB ROM."}},
+        // As on one official cart: a note, no warning.
+        {{"-m", "MBC3+RAM", "-r", "5", "--rom-size", "6"}, {}},
+        // Mended before it is told.
+        {{"-r", "3", "--mend"}, {}},
+        {{"-s", "-m", "MBC5", "-r", "2"},
+         {sgbOff, "RAM size: 8 KiB, 1 bank ($02), but MBC5 ($19) has no RAM."}},
+    };
+    for (const auto& [args, warnings] : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        const TempDir dir;
+        const std::string path = dir.Path("game.gb");
+        WriteFile(path, ZeroHeaderCart());
+        for (const bool dryRun : {true, false}) {
+            std::vector<std::string> all = {"patch", "-v"};
+            all.insert(all.end(), args.begin(), args.end());
+            if (dryRun) {
+                all.push_back("--dry-run");
+            }
+            all.push_back(path);
+            const ProgramResult ran = RunCli(all);
+            std::vector<std::string> told;
+            for (const std::string& line : Lines(ran.err)) {
+                if (line.starts_with("romwick-cli: warning: ")) {
+                    told.push_back(line.substr(std::string("romwick-cli: warning: ").size()));
+                }
+            }
+            EXPECT_EQ(told, warnings) << ran.err;
+            EXPECT_EQ(ran.status, 0) << ran.err;
+        }
+    }
+
+    // With the cart on standard output, the verdict shares standard error, last.
+    const TempDir dir;
+    const std::string path = dir.Path("game.gb");
+    WriteFile(path, ZeroHeaderCart());
+    const std::vector<std::string> lines = Lines(RunCli({"patch", "-vs", "-o", "-", path}).err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "romwick-cli: warning: " + sgbOff);
+    EXPECT_EQ(lines.back(), "-: Starts on the console, with warnings");
 }
 
 } // namespace
