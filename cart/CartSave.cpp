@@ -143,7 +143,6 @@ void CopyPatched(CartState& saved, File& source, File& destination, const Progre
     }
     saved.RestSum = rest.sum;
     saved.FileLength = rest.length;
-    saved.Pad.reset();
 }
 
 // Into a destination written in place, which can't be stopped part-way.
@@ -282,6 +281,12 @@ void SaveByMethod(CartState& saved, File& source, SaveTarget& target, const Prog
     }
     if (target.held) {
         target.held->Close();
+    }
+    // The source holds the padding now. Saved elsewhere, it is as short as it
+    // was, and the next save from it pads it again: a second copy of the cart
+    // held is the same cart, never a shorter one.
+    if (target.ontoSource) {
+        saved.Pad.reset();
     }
 }
 

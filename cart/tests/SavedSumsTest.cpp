@@ -451,8 +451,36 @@ TEST_P(PaddedSave, WritesTheFillAndAChecksumRightForTheBytesSaved) {
     EXPECT_EQ(ReadFile(written), expected);
     EXPECT_EQ(saved.FileLength, expected.size());
     EXPECT_EQ(saved.RestSum, testing::RestSumOf(expected));
-    EXPECT_FALSE(saved.Pad) << "the pad is done";
+    // Once the source holds it, the pad is done; else the source is still
+    // short, and the next save from it pads it again.
+    EXPECT_EQ(saved.Pad.has_value(), to != PadTo::ItsSource && c.loaded < c.padded);
     EXPECT_EQ(Texts(CheckCart(saved)), ReportOnLoading(written));
+}
+
+// The cart held is saved as the same bytes wherever it goes: a save to another
+// file leaves the source short, and the next save pads it again.
+TEST(PaddedSave, EachCopyIsPaddedAlike) {
+    Session s;
+    WriteFile(s.Loaded(), testing::MakeStartingCart(40000));
+    LoadValues(s.cart, s.fields, s.Loaded());
+    PadToROMSize(s.cart);
+    const std::vector<std::string> copies = {s.dir.Path("first.gb"), "-", s.dir.Path("third.gb"),
+                                             s.Loaded(), s.dir.Path("fifth.gb")};
+    WriteFile(s.dir.Path("output.gb"), {});
+    for (const std::string& copy : copies) {
+        std::optional<testing::OutputTo> output;
+        if (copy == "-") {
+            output.emplace(s.dir.Path("output.gb"));
+        }
+        SaveCart(s.cart, s.fields, [&] { return copy; });
+    }
+    const Bytes first = ReadFile(copies[0]);
+    EXPECT_EQ(first.size(), 65536u);
+    EXPECT_EQ(ReadFile(s.dir.Path("output.gb")), first);
+    for (const std::string& copy : {copies[2], copies[3], copies[4]}) {
+        EXPECT_EQ(ReadFile(copy), first) << copy;
+    }
+    EXPECT_FALSE(s.cart.Pad) << "the source is padded";
 }
 
 std::string
