@@ -7,6 +7,7 @@
 #include "CartFiles.h"
 #include "CartFilesFixture.h"
 #include "CartPadding.h"
+#include "CheckValues.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,10 @@ constexpr std::uint8_t PaddedROMSizeCode = 0x01;
 class SaveDestination : public CartFilesTest,
                         public ::testing::WithParamInterface<DestinationCase> {
   protected:
-    void SaveAndCheck(bool padded);
+    // How the cart is saved: as loaded or padded, by the window's save or by a
+    // patch, which reads the cart as it saves it.
+    enum class Save { Window, WindowPadded, PatchPadded };
+    void SaveAndCheck(Save save);
     void TearDown() override {
         // Mounts first, so that the folder can be removed at all.
         std::ifstream mounts("/proc/self/mountinfo");
@@ -172,9 +176,10 @@ class SaveDestination : public CartFilesTest,
     }
 };
 
-// Saves the loaded cart, padded first where padded is true, to the case's
+// Saves the loaded cart, padded first where the save pads, to the case's
 // answer, and checks every file in the folder afterwards.
-void SaveDestination::SaveAndCheck(bool padded) {
+void SaveDestination::SaveAndCheck(Save save) {
+    const bool padded = save != Save::Window;
     const DestinationCase& c = GetParam();
     if (c.rootOnly && ::geteuid() != 0) {
         GTEST_SKIP() << "only root can make a file that belongs to someone else";
@@ -207,7 +212,18 @@ void SaveDestination::SaveAndCheck(bool padded) {
     if (const std::size_t at = message.find("%s"); at != std::string::npos) {
         message.replace(at, 2, answer);
     }
-    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(answer)); }), message);
+    EXPECT_EQ(ErrorOf([&] {
+                  if (save != Save::PatchPadded) {
+                      SaveCart(cart, fields, Answer(answer));
+                      return;
+                  }
+                  cart = PatchCart(source, answer, [](CartState& read) {
+                      StoreTitle(read.CartImage, TitleFromText("DESTINED"));
+                      PadToROMSize(read);
+                      StoreCheckValues(read);
+                  });
+              }),
+              message);
     plainUser.reset();
 
     EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a file was left open";
@@ -253,13 +269,17 @@ void SaveDestination::SaveAndCheck(bool padded) {
 }
 
 TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
-    SaveAndCheck(false);
+    SaveAndCheck(Save::Window);
 }
 
 // Padding changes the length, and every way of saving writes it with the
 // guarantees of a plain save.
 TEST_P(SaveDestination, GetsThePaddedCartOrStaysAsItWas) {
-    SaveAndCheck(true);
+    SaveAndCheck(Save::WindowPadded);
+}
+
+TEST_P(SaveDestination, GetsThePaddedCartByAPatchOrStaysAsItWas) {
+    SaveAndCheck(Save::PatchPadded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
