@@ -109,6 +109,21 @@ TEST_F(ProgressTest, ACancelledLoadKeepsThePreviousCart) {
     EXPECT_EQ(testing::OpenFileCount(), open);
 }
 
+TEST_F(ProgressTest, ACancelledLoadKeepsAPlannedPad) {
+    const std::string previous = dir.Path("previous.gb");
+    testing::WriteFile(previous, testing::MakeCart(40000, 1));
+    LoadValues(cart, fields, previous);
+    PadToROMSize(cart);
+    const CartState before = cart;
+
+    EXPECT_THROW(LoadValues(cart, fields, MakeLargeCart("large.gb"), Recorder(LargeLength / 2)),
+                 CartCancelled);
+    EXPECT_EQ(cart.Pad, before.Pad);
+    EXPECT_EQ(cart.CartImage, before.CartImage);
+    EXPECT_EQ(cart.RestSum, before.RestSum);
+    EXPECT_EQ(cart.FileLength, before.FileLength);
+}
+
 enum class Destination { NewFile, OtherCart, OntoTheSource };
 
 class SaveProgress : public ProgressTest, public ::testing::WithParamInterface<Destination> {

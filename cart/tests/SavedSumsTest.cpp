@@ -483,6 +483,20 @@ TEST(PaddedSave, EachCopyIsPaddedAlike) {
     EXPECT_FALSE(s.cart.Pad) << "the source is padded";
 }
 
+// A pad is planned for the cart held: another cart loaded has none.
+TEST(PaddedSave, ALoadDropsAPlannedPad) {
+    Session s;
+    WriteFile(s.dir.Path("padded.gb"), testing::MakeStartingCart(40000, 1));
+    WriteFile(s.Loaded(), testing::MakeStartingCart(40000, 2));
+    LoadValues(s.cart, s.fields, s.dir.Path("padded.gb"));
+    PadToROMSize(s.cart);
+    LoadValues(s.cart, s.fields, s.Loaded());
+    EXPECT_FALSE(s.cart.Pad);
+    EXPECT_EQ(s.cart.FileLength, 40000u);
+    SaveCart(s.cart, s.fields, [&] { return s.dir.Path("saved.gb"); });
+    EXPECT_EQ(ReadFile(s.dir.Path("saved.gb")), ReadFile(s.Loaded()));
+}
+
 std::string
 PaddedSaveName(const ::testing::TestParamInfo<std::tuple<PadCase, PadEntry, PadTo>>& info) {
     static const char* const entries[] = {"SaveCart", "WriteCart", "PatchCart"};
