@@ -53,8 +53,10 @@ void WritePadding(const CartState& saved, CopyOutput& out, std::uint64_t from,
     block.fill(saved.Pad->Fill);
     while (from < end) {
         stopIfSignalled();
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(end - from, block.size()));
+        // Up to the next block's start first, so that the writes after it
+        // cover whole pages, as a copy's do.
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(end - from, block.size() - from % block.size()));
         if (saved.Pad->Fill == 0) {
             out.ZerosPastSource(n);
         } else {
