@@ -5,6 +5,7 @@
 
 #include "BareSum.h"
 #include "CartFiles.h"
+#include "CartPadding.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "TestCarts.h"
@@ -29,6 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<long> CartSizes = {32 << 10, 1 << 20, 8 << 20, 64 << 20};
+// A cart a byte past 4 MiB, which a pad takes to the next ROM size, 8 MiB: one
+// of CartSizes, so that the synced copy of that length is its measure.
+constexpr long PaddedFrom = (4 << 20) + 1;
+constexpr long PaddedTo = 8 << 20;
 
 const fs::path& Folder() {
     static const fs::path folder = [] {
@@ -117,6 +122,18 @@ void BM_LoadAndSave(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// A patch that pads, as the command line's --pad makes it.
+void BM_PatchPadded(benchmark::State& state) {
+    const std::string path = CartFile(PaddedFrom);
+    for (auto _ : state) {
+        cart::PatchCart(path, OutFile(), [](cart::CartState& cart) {
+            cart::PadToROMSize(cart);
+            cart::StoreCheckValues(cart);
+        });
+    }
+    state.SetBytesProcessed(state.iterations() * PaddedTo);
+}
+
 void BM_Load(benchmark::State& state) {
     const std::string path = CartFile(state.range(0));
     cart::CartState cart;
@@ -170,6 +187,7 @@ void BM_CheckCart(benchmark::State& state) {
 BENCHMARK(BM_PlainCopy)->ArgsProduct({CartSizes});
 BENCHMARK(BM_SyncedCopy)->ArgsProduct({CartSizes});
 BENCHMARK(BM_LoadAndSave)->ArgsProduct({CartSizes});
+BENCHMARK(BM_PatchPadded);
 BENCHMARK(BM_Load)->ArgsProduct({CartSizes});
 BENCHMARK(BM_Save)->ArgsProduct({CartSizes});
 BENCHMARK(BM_BareImageSum);
@@ -233,6 +251,7 @@ int main(int argc, char** argv) {
         reporter.Ratio("BM_LoadAndSave" + arg, "BM_PlainCopy" + arg, 1.3);
         reporter.Ratio("BM_LoadAndSave" + arg, "BM_SyncedCopy" + arg, 1.3);
     }
+    reporter.Ratio("BM_PatchPadded", "BM_SyncedCopy/" + std::to_string(PaddedTo), 1.3);
     reporter.Ratio("BM_CalcValues", "BM_BareImageSum", 1.1);
 
     const long small = PeakKilobytes(CartSizes.front());

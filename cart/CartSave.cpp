@@ -53,8 +53,10 @@ void WritePadding(const CartState& saved, CopyOutput& out, std::uint64_t from,
     block.fill(saved.Pad->Fill);
     while (from < end) {
         stopIfSignalled();
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(end - from, block.size()));
+        // Up to the next block's start first, so that the writes after it
+        // cover whole pages, as a copy's do.
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(end - from, block.size() - from % block.size()));
         if (saved.Pad->Fill == 0) {
             out.ZerosPastSource(n);
         } else {
@@ -143,7 +145,6 @@ void CopyPatched(CartState& saved, File& source, File& destination, const Progre
     }
     saved.RestSum = rest.sum;
     saved.FileLength = rest.length;
-    saved.Pad.reset();
 }
 
 // Into a destination written in place, which can't be stopped part-way.
@@ -282,6 +283,12 @@ void SaveByMethod(CartState& saved, File& source, SaveTarget& target, const Prog
     }
     if (target.held) {
         target.held->Close();
+    }
+    // The source holds the padding now. Saved elsewhere, it is as short as it
+    // was, and the next save from it pads it again: a second copy of the cart
+    // held is the same cart, never a shorter one.
+    if (target.ontoSource) {
+        saved.Pad.reset();
     }
 }
 

@@ -112,7 +112,8 @@ struct CartState {
     // saves until the next load: a title that leaves it room is written with it,
     // and the report tells of one written over it.
     std::optional<ManufacturerCodeBytes> LoadedCode;
-    // Done by the next save, which then clears it.
+    // Written by every save, and cleared by one onto the file it pads, which
+    // then holds the padding, and by the next load.
     std::optional<PendingPad> Pad;
 };
 

@@ -4,12 +4,14 @@
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CartImage.h"
+#include "CartPadding.h"
 #include "CheckValues.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -198,14 +200,16 @@ constexpr const char* NewCart = "saved.gb";
 constexpr const char* OutputFile = "output.gb";
 
 // A job a row: its name, what the OS answers it every time, the file in the
-// test's folder that its save goes to (none for a load), and whether that save
-// writes its destination in place.
+// test's folder that its save goes to (none for a load), whether that save
+// writes its destination in place, and the fill of the pad to the next ROM
+// size that it plans on the cart before the save, if it pads.
 struct JobCase {
     Job job;
     const char* name;
     Quirk quirk = Quirk::None;
     const char* destination = nullptr;
     bool writesInPlace = false;
+    std::optional<std::uint8_t> pad{};
 };
 
 void PrintTo(const JobCase& c, std::ostream* os) {
@@ -269,7 +273,63 @@ const JobCase Jobs[] = {
      .writesInPlace = true},
     // PatchCart onto the source: read, edited and saved from one open file.
     {.job = Job::Patch, .name = "Patch", .destination = SourceCart},
+    // The same saves of a cart padded to the next ROM size, whose padding is
+    // written in blocks of its own after the source's bytes.
+    {.job = Job::SaveToNewFile,
+     .name = "SavePaddedToNewFile",
+     .destination = NewCart,
+     .pad = DefaultPadFill},
+    {.job = Job::SaveOverOtherCart,
+     .name = "SavePaddedOverOtherCart",
+     .destination = PreviousCart,
+     .pad = DefaultPadFill},
+    {.job = Job::SaveOntoSource,
+     .name = "SavePaddedOntoSource",
+     .destination = SourceCart,
+     .pad = DefaultPadFill},
+    {.job = Job::SaveOverOtherCartByName,
+     .name = "SavePaddedOverOtherCartByName",
+     .quirk = Quirk::NoUnnamedFiles,
+     .destination = PreviousCart,
+     .pad = DefaultPadFill},
+    {.job = Job::SaveOverLinkedCart,
+     .name = "SavePaddedOverLinkedCart",
+     .destination = PreviousCart,
+     .writesInPlace = true,
+     .pad = DefaultPadFill},
+    {.job = Job::SaveOntoSourceInPlace,
+     .name = "SavePaddedOntoSourceInPlace",
+     .quirk = Quirk::NoAttributes,
+     .destination = SourceCart,
+     .writesInPlace = true,
+     .pad = DefaultPadFill},
+    {.job = Job::SaveOverMountPoint,
+     .name = "SavePaddedOverMountPoint",
+     .quirk = Quirk::MountPoint,
+     .destination = PreviousCart,
+     .writesInPlace = true,
+     .pad = DefaultPadFill},
+    {.job = Job::SaveToStandardOutput,
+     .name = "SavePaddedToStandardOutput",
+     .destination = OutputFile,
+     .writesInPlace = true,
+     .pad = DefaultPadFill},
+    {.job = Job::Patch, .name = "PatchPadded", .destination = SourceCart, .pad = DefaultPadFill},
+    // Zeros after a sparse cart: a hole, and the length set at the end.
+    {.job = Job::SaveSparseCart,
+     .name = "SaveSparseCartPaddedWithZeros",
+     .destination = NewCart,
+     .pad = 0x00},
+    {.job = Job::SaveOntoSourceInPlace,
+     .name = "SavePaddedWithZerosOntoSourceInPlace",
+     .quirk = Quirk::NoAttributes,
+     .destination = SourceCart,
+     .writesInPlace = true,
+     .pad = 0x00},
 };
+
+// A byte past a ROM size, so that a pad's blocks follow the source's last one.
+constexpr std::size_t PaddedSourceLength = 65537;
 
 // A file's bytes and what a save must keep of it.
 struct FileState {
@@ -328,10 +388,12 @@ std::string SourcePath(const Setup& setup) {
     return setup.dir.Path(SourceCart);
 }
 
-// A fresh folder with two carts, one of them loaded and retitled.
-void Prepare(Setup& setup, Job job) {
+// A fresh folder with two carts, one of them loaded, retitled and padded where
+// the job pads.
+void Prepare(Setup& setup, const JobCase& c) {
+    const Job job = c.job;
     testing::WriteFile(PreviousPath(setup), testing::MakeCart(40000, 1));
-    testing::WriteFile(SourcePath(setup), testing::MakeCart(65536, 2));
+    testing::WriteFile(SourcePath(setup), testing::MakeCart(c.pad ? PaddedSourceLength : 65536, 2));
     const std::string previous = PreviousPath(setup);
     switch (job) {
     case Job::SaveOverCartWithAttributes:
@@ -365,6 +427,9 @@ void Prepare(Setup& setup, Job job) {
     if (job == Job::SaveFromOtherCart) {
         setup.fields.SetText(Field::CartFileName, PreviousPath(setup));
     }
+    if (c.pad) {
+        PadToROMSize(setup.cart, *c.pad);
+    }
 }
 
 void Capture(const Setup& setup, Outcome& outcome) {
@@ -376,18 +441,18 @@ void Capture(const Setup& setup, Outcome& outcome) {
 }
 
 // What there is before the job runs.
-Outcome Prepared(const testing::TempDir& folder, Job job) {
+Outcome Prepared(const testing::TempDir& folder, const JobCase& c) {
     Setup setup(folder);
-    Prepare(setup, job);
+    Prepare(setup, c);
     Outcome outcome;
     Capture(setup, outcome);
     return outcome;
 }
 
 // What there is once the save's calc has run, before it opens any file.
-Outcome Calculated(const testing::TempDir& folder, Job job) {
+Outcome Calculated(const testing::TempDir& folder, const JobCase& c) {
     Setup setup(folder);
-    Prepare(setup, job);
+    Prepare(setup, c);
     CalcValues(setup.cart, setup.fields);
     Outcome outcome;
     Capture(setup, outcome);
@@ -398,7 +463,7 @@ Outcome Calculated(const testing::TempDir& folder, Job job) {
 Outcome RunJob(const testing::TempDir& folder, const JobCase& c, std::size_t at, Fault fault,
                int error) {
     Setup setup(folder);
-    Prepare(setup, c.job);
+    Prepare(setup, c);
     const std::size_t openBefore = testing::OpenFileCount();
     FaultyFiles files(at, fault, error, c.quirk);
     Outcome outcome;
@@ -416,8 +481,11 @@ Outcome RunJob(const testing::TempDir& folder, const JobCase& c, std::size_t at,
             SaveCart(setup.cart, setup.fields, [] { return "-"; });
             break;
         case Job::Patch:
-            setup.cart = PatchCart(SourcePath(setup), SourcePath(setup), [](CartState& cart) {
+            setup.cart = PatchCart(SourcePath(setup), SourcePath(setup), [&](CartState& cart) {
                 StoreTitle(cart.CartImage, TitleFromText("FAULTY"));
+                if (c.pad) {
+                    PadToROMSize(cart, *c.pad);
+                }
                 StoreCheckValues(cart);
             });
             break;
@@ -471,8 +539,17 @@ class FileFaults : public ::testing::TestWithParam<JobCase> {
     void SetUp() override {
         clean = RunJob(dir, GetParam(), 0, Fault::None, 0);
         ASSERT_EQ(clean.error, "");
-        before = Prepared(dir, GetParam().job);
-        calculated = Calculated(dir, GetParam().job);
+        before = Prepared(dir, GetParam());
+        calculated = Calculated(dir, GetParam());
+        if (const std::optional<std::uint8_t> fill = GetParam().pad) {
+            // The destination: the source, then the fill up to the next ROM size.
+            const bool sparse = GetParam().job == Job::SaveSparseCart;
+            const std::size_t from = sparse ? 196608 : PaddedSourceLength;
+            const Bytes& saved = clean.files.at(GetParam().destination).bytes;
+            ASSERT_EQ(saved.size(), sparse ? 262144u : 131072u);
+            EXPECT_TRUE(std::all_of(saved.begin() + static_cast<std::ptrdiff_t>(from), saved.end(),
+                                    [&](std::uint8_t byte) { return byte == *fill; }));
+        }
         if (GetParam().job == Job::SaveFromOtherCart) {
             EXPECT_NE(std::find(clean.trace.begin(), clean.trace.end(), "pwrite"),
                       clean.trace.end())

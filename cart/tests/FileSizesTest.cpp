@@ -5,6 +5,7 @@
 
 #include "CartFilesFixture.h"
 #include "CartLoad.h"
+#include "CartPadding.h"
 #include "CartPass.h"
 #include "OsFiles.h"
 
@@ -247,35 +248,6 @@ class Quirks : public OsFiles {
     }
 };
 
-class SparseCart : public CartFilesTest, public ::testing::WithParamInterface<SparseCase> {
-  protected:
-    void SetUp() override {
-        source = dir.Path("sparse.gb");
-        testing::WriteSparseFile(source, Length, GetParam().pieces);
-        bytes = testing::SparseBytes(Length, GetParam().pieces);
-    }
-    void ExpectRead(const CartState& read) {
-        EXPECT_TRUE(std::equal(read.CartImage.begin(), read.CartImage.end(), bytes.begin()));
-        EXPECT_EQ(read.RestSum, testing::RestSumOf(bytes));
-        EXPECT_EQ(read.FileLength, Length);
-    }
-
-    std::string source;
-    Bytes bytes;
-};
-
-TEST_P(SparseCart, IsReadWithOrWithoutSeekData) {
-    const Deadline deadline;
-    ExpectRead(ReadCart(source));
-    LoadValues(cart, fields, source);
-    ExpectRead(cart);
-
-    Quirks quirks;
-    quirks.noSeekData = true;
-    const ScopedOsFiles installed(quirks);
-    ExpectRead(ReadCart(source));
-}
-
 // Where a save of a sparse cart goes, and how it is made to go there.
 struct SparseDestination {
     const char* name;
@@ -286,8 +258,7 @@ struct SparseDestination {
     bool fifo = false;
 };
 
-TEST_P(SparseCart, AnySaveOfItKeepsItsHoles) {
-    const Deadline deadline;
+std::vector<SparseDestination> SparseDestinations() {
     const auto other = [](const testing::TempDir& d, const std::string&) {
         testing::WriteFile(d.Path("other.gb"), testing::MakeCart(40000, 9));
         return d.Path("other.gb");
@@ -295,13 +266,13 @@ TEST_P(SparseCart, AnySaveOfItKeepsItsHoles) {
     const auto newFile = [](const testing::TempDir& d, const std::string&) {
         return d.Path("saved.gb");
     };
-    const SparseDestination destinations[] = {
+    return {
         {"a new file", newFile},
         {"over another cart", other},
         {"over another cart through a named temporary file", other,
          [](Quirks& q) { q.noUnnamedFiles = true; }},
         {"over a hard-linked cart, in place",
-         [&](const testing::TempDir& d, const std::string& s) {
+         [other](const testing::TempDir& d, const std::string& s) {
              const std::string path = other(d, s);
              fs::create_hard_link(path, d.Path("twin.gb"));
              return path;
@@ -322,46 +293,109 @@ TEST_P(SparseCart, AnySaveOfItKeepsItsHoles) {
          },
          [](Quirks&) {}, true},
     };
-    for (const SparseDestination& destination : destinations) {
-        SCOPED_TRACE(destination.name);
-        for (const char* name : {"sparse.gb", "saved.gb", "other.gb", "twin.gb", "fifo"}) {
-            fs::remove(dir.Path(name));
-        }
-        SetUp();
-        LoadValues(cart, fields, source);
-        fields.SetText(Field::CartName, "SPARSE");
-        const std::string path = destination.prepare(dir, source);
-        const std::uint64_t stored = testing::StoredBytes(source);
+}
 
-        // A FIFO's reader takes what the save writes into it.
-        Bytes piped;
-        std::thread reader;
-        if (destination.fifo) {
-            reader = std::thread([&] {
-                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                std::vector<std::uint8_t> block(1 << 16);
-                ssize_t n;
-                while ((n = ::read(fd, block.data(), block.size())) > 0) {
-                    piped.insert(piped.end(), block.begin(), block.begin() + n);
-                }
-                ::close(fd);
-            });
-        }
-        Quirks quirks;
-        destination.quirks(quirks);
-        {
-            const ScopedOsFiles installed(quirks);
-            SaveCart(cart, fields, Answer(path));
-        }
-        if (reader.joinable()) {
-            reader.join();
-        }
-        const Bytes saved = destination.fifo ? piped : testing::ReadFile(path);
-        ExpectPatchedCopy(saved, bytes);
-        if (!destination.fifo && !quirks.noSeekData) {
-            EXPECT_LE(testing::StoredBytes(path), stored + (256 << 10));
+// Saves of a sparse cart, each to every kind of destination.
+class SparseSaves : public CartFilesTest {
+  protected:
+    // For each destination: remake makes the source afresh, the cart is loaded
+    // from it, retitled and planned, then saved; the file saved must be
+    // expected, patched, and keep the source's holes.
+    void SaveToEach(const std::function<void()>& remake,
+                    const std::function<void(CartState&)>& plan, const Bytes& expected) {
+        for (const SparseDestination& destination : SparseDestinations()) {
+            SCOPED_TRACE(destination.name);
+            for (const char* name : {"sparse.gb", "saved.gb", "other.gb", "twin.gb", "fifo"}) {
+                fs::remove(dir.Path(name));
+            }
+            remake();
+            LoadValues(cart, fields, source);
+            fields.SetText(Field::CartName, "SPARSE");
+            plan(cart);
+            const std::string path = destination.prepare(dir, source);
+            const std::uint64_t stored = testing::StoredBytes(source);
+
+            // A FIFO's reader takes what the save writes into it.
+            Bytes piped;
+            std::thread reader;
+            if (destination.fifo) {
+                reader = std::thread([&] {
+                    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                    std::vector<std::uint8_t> block(1 << 16);
+                    ssize_t n;
+                    while ((n = ::read(fd, block.data(), block.size())) > 0) {
+                        piped.insert(piped.end(), block.begin(), block.begin() + n);
+                    }
+                    ::close(fd);
+                });
+            }
+            Quirks quirks;
+            destination.quirks(quirks);
+            {
+                const ScopedOsFiles installed(quirks);
+                SaveCart(cart, fields, Answer(path));
+            }
+            if (reader.joinable()) {
+                reader.join();
+            }
+            const Bytes saved = destination.fifo ? piped : testing::ReadFile(path);
+            ExpectPatchedCopy(saved, expected);
+            if (!destination.fifo && !quirks.noSeekData) {
+                EXPECT_LE(testing::StoredBytes(path), stored + (256 << 10));
+            }
         }
     }
+
+    std::string source = dir.Path("sparse.gb");
+};
+
+class SparseCart : public SparseSaves, public ::testing::WithParamInterface<SparseCase> {
+  protected:
+    void SetUp() override {
+        testing::WriteSparseFile(source, Length, GetParam().pieces);
+        bytes = testing::SparseBytes(Length, GetParam().pieces);
+    }
+    void ExpectRead(const CartState& read) {
+        EXPECT_TRUE(std::equal(read.CartImage.begin(), read.CartImage.end(), bytes.begin()));
+        EXPECT_EQ(read.RestSum, testing::RestSumOf(bytes));
+        EXPECT_EQ(read.FileLength, Length);
+    }
+
+    Bytes bytes;
+};
+
+TEST_P(SparseCart, IsReadWithOrWithoutSeekData) {
+    const Deadline deadline;
+    ExpectRead(ReadCart(source));
+    LoadValues(cart, fields, source);
+    ExpectRead(cart);
+
+    Quirks quirks;
+    quirks.noSeekData = true;
+    const ScopedOsFiles installed(quirks);
+    ExpectRead(ReadCart(source));
+}
+
+TEST_P(SparseCart, AnySaveOfItKeepsItsHoles) {
+    const Deadline deadline;
+    SaveToEach([this] { SetUp(); }, [](CartState&) {}, bytes);
+}
+
+// A pad of zeros is a hole where a hole of the source would be one: 4 MiB and a
+// byte padded to 8 MiB takes no more room on disk than the source.
+TEST_F(SparseSaves, APadOfZerosIsAHoleInAnySave) {
+    const Deadline deadline;
+    constexpr std::uint64_t length = (std::uint64_t{4} << 20) + 1;
+    const std::vector<Piece> pieces = {{0, testing::MakeStartingCart(40000, 2)},
+                                       {length - 1, {0x5A}}};
+    Bytes expected = testing::SparseBytes(length, pieces);
+    expected.resize(std::size_t{8} << 20, 0x00);
+    SaveToEach([&] { testing::WriteSparseFile(source, length, pieces); },
+               [](CartState& held) {
+                   PadToROMSize(held, 0x00);
+                   EXPECT_EQ(FieldByte(held.CartImage, HeaderField::ROMSize), 0x08);
+               },
+               expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SparseCart, ::testing::ValuesIn(SparseCases),

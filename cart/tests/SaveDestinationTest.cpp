@@ -6,6 +6,8 @@
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CartFilesFixture.h"
+#include "CartPadding.h"
+#include "CheckValues.h"
 #include "TestCarts.h"
 
 #include <gtest/gtest.h>
@@ -142,9 +144,18 @@ std::map<std::string, Entry> Listing(const fs::path& root) {
     return entries;
 }
 
+// The test's source, 40000 bytes, pads to the next ROM size: 64 KiB, code $01.
+constexpr std::size_t SourceLength = 40000;
+constexpr std::size_t PaddedLength = 65536;
+constexpr std::uint8_t PaddedROMSizeCode = 0x01;
+
 class SaveDestination : public CartFilesTest,
                         public ::testing::WithParamInterface<DestinationCase> {
   protected:
+    // How the cart is saved: as loaded or padded, by the window's save or by a
+    // patch, which reads the cart as it saves it.
+    enum class Save { Window, WindowPadded, PatchPadded };
+    void SaveAndCheck(Save save);
     void TearDown() override {
         // Mounts first, so that the folder can be removed at all.
         std::ifstream mounts("/proc/self/mountinfo");
@@ -165,12 +176,15 @@ class SaveDestination : public CartFilesTest,
     }
 };
 
-TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
+// Saves the loaded cart, padded first where the save pads, to the case's
+// answer, and checks every file in the folder afterwards.
+void SaveDestination::SaveAndCheck(Save save) {
+    const bool padded = save != Save::Window;
     const DestinationCase& c = GetParam();
     if (c.rootOnly && ::geteuid() != 0) {
         GTEST_SKIP() << "only root can make a file that belongs to someone else";
     }
-    const std::string source = MakeCartFile("source.gb", 40000);
+    const std::string source = MakeCartFile("source.gb", SourceLength);
     c.prepare(dir);
     if (IsSkipped() || HasFatalFailure()) {
         return;
@@ -178,7 +192,15 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
     const std::string answer = c.answer[0] == '/' ? c.answer : dir.Path(c.answer);
     LoadValues(cart, fields, source);
     fields.SetText(Field::CartName, "DESTINED");
+    if (padded) {
+        PadToROMSize(cart);
+    }
     const auto before = Listing(dir.Root());
+    // The source as a padded save must write it: its fill up to the next ROM size.
+    Bytes expected = before.at("source.gb").bytes;
+    if (padded) {
+        expected.resize(PaddedLength, DefaultPadFill);
+    }
     const std::size_t openBefore = testing::OpenFileCount();
 
     std::optional<testing::AsPlainUser> plainUser;
@@ -190,7 +212,18 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
     if (const std::size_t at = message.find("%s"); at != std::string::npos) {
         message.replace(at, 2, answer);
     }
-    EXPECT_EQ(ErrorOf([&] { SaveCart(cart, fields, Answer(answer)); }), message);
+    EXPECT_EQ(ErrorOf([&] {
+                  if (save != Save::PatchPadded) {
+                      SaveCart(cart, fields, Answer(answer));
+                      return;
+                  }
+                  cart = PatchCart(source, answer, [](CartState& read) {
+                      StoreTitle(read.CartImage, TitleFromText("DESTINED"));
+                      PadToROMSize(read);
+                      StoreCheckValues(read);
+                  });
+              }),
+              message);
     plainUser.reset();
 
     EXPECT_EQ(testing::OpenFileCount(), openBefore) << "a file was left open";
@@ -202,7 +235,10 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
     for (const auto& [name, entry] : after) {
         SCOPED_TRACE(name);
         if (isPatched(name)) {
-            ExpectPatchedCopy(entry.bytes, before.at("source.gb").bytes);
+            ExpectPatchedCopy(entry.bytes, expected);
+            if (padded) {
+                EXPECT_EQ(entry.bytes.at(ROMSizeOffset), PaddedROMSizeCode);
+            }
         }
         if (!before.count(name)) {
             EXPECT_TRUE(isPatched(name)) << "a temporary file stayed behind";
@@ -230,6 +266,20 @@ TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
     if (c.check) {
         c.check(answer);
     }
+}
+
+TEST_P(SaveDestination, GetsTheCartOrStaysAsItWas) {
+    SaveAndCheck(Save::Window);
+}
+
+// Padding changes the length, and every way of saving writes it with the
+// guarantees of a plain save.
+TEST_P(SaveDestination, GetsThePaddedCartOrStaysAsItWas) {
+    SaveAndCheck(Save::WindowPadded);
+}
+
+TEST_P(SaveDestination, GetsThePaddedCartByAPatchOrStaysAsItWas) {
+    SaveAndCheck(Save::PatchPadded);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 // being saved.
 
 #include "CartFiles.h"
+#include "CartPadding.h"
 #include "NoUnnamedFiles.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
@@ -28,6 +29,9 @@ using testing::Bytes;
 
 constexpr std::size_t CartSize = 64 << 20;
 constexpr int Kills = 60;
+// A padded save's source: a byte past 4 MiB, padded to 8 MiB, so that the
+// padding is most of the save.
+constexpr std::size_t ShortOfItsSize = (4 << 20) + 1;
 
 using testing::NoUnnamedFiles;
 
@@ -37,6 +41,8 @@ struct KillCase {
     // Saved by a plain user onto root's cart: written in place.
     bool asPlainUser = false;
     bool namedTemp = false;
+    // The source padded to the next ROM size before the save.
+    bool padded = false;
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) {
@@ -61,6 +67,9 @@ pid_t StartSave(const KillCase& c, const std::string& source, const std::string&
         testing::FakeFields fields;
         LoadValues(cart, fields, source);
         fields.SetText(Field::CartName, title);
+        if (c.padded) {
+            PadToROMSize(cart);
+        }
         SaveCart(cart, fields, [&] { return destination; });
         ::_exit(0);
     }
@@ -78,7 +87,11 @@ class SaveKilled : public ::testing::TestWithParam<KillCase> {};
 TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
     testing::TempDir dir;
     const std::string source = dir.Path("big cart.gb");
-    testing::WriteFile(source, testing::MakeCart(CartSize));
+    const Bytes unsaved = testing::MakeCart(GetParam().padded ? ShortOfItsSize : CartSize);
+    testing::WriteFile(source, unsaved);
+    // Padded onto itself, the source is padded once saved: each save starts
+    // from the cart before it.
+    const bool restoreSource = GetParam().padded && GetParam().ontoSource;
     if (GetParam().asPlainUser) {
         if (::geteuid() != 0) {
             GTEST_SKIP() << "only root can make a cart that belongs to someone else";
@@ -98,6 +111,9 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
     ASSERT_TRUE(Finish(StartSave(GetParam(), source, destination, "KILLED A")));
     const auto saveTime = std::chrono::steady_clock::now() - started;
     const Bytes cartA = testing::ReadFile(destination);
+    if (restoreSource) {
+        testing::WriteFile(source, unsaved);
+    }
     ASSERT_TRUE(Finish(StartSave(GetParam(), source, destination, "KILLED B")));
     const Bytes cartB = testing::ReadFile(destination);
     ASSERT_NE(cartA, cartB);
@@ -112,6 +128,9 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
         if (!GetParam().ontoSource) {
             testing::WriteFile(destination, other);
             held = other;
+        } else if (restoreSource) {
+            testing::WriteFile(source, unsaved);
+            held = unsaved;
         }
         const Bytes& saving = i % 2 ? cartB : cartA;
         const pid_t child =
@@ -128,6 +147,9 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
     EXPECT_EQ(damaged, 0);
     EXPECT_GT(killedBeforeTheEnd, Kills / 4) << "the kills should land during saves";
 
+    if (restoreSource) {
+        testing::WriteFile(source, unsaved);
+    }
     ASSERT_TRUE(Finish(StartSave(GetParam(), source, destination, "KILLED A")));
     EXPECT_EQ(testing::ReadFile(destination), cartA);
     const long files = GetParam().ontoSource ? 1 : 2;
@@ -141,7 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{.name = "OntoSource", .ontoSource = true},
         KillCase{.name = "OverOtherCart", .ontoSource = false},
         KillCase{.name = "OntoAnotherUsersSource", .ontoSource = true, .asPlainUser = true},
-        KillCase{.name = "OverOtherCartByName", .ontoSource = false, .namedTemp = true}),
+        KillCase{.name = "OverOtherCartByName", .ontoSource = false, .namedTemp = true},
+        KillCase{.name = "OntoSourcePadded", .ontoSource = true, .padded = true},
+        KillCase{.name = "OverOtherCartPadded", .ontoSource = false, .padded = true},
+        KillCase{.name = "OverOtherCartByNamePadded",
+                 .ontoSource = false,
+                 .namedTemp = true,
+                 .padded = true}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CartPadding.h"
 #include "OsFiles.h"
 #include "TestCarts.h"
 
@@ -31,6 +32,9 @@ namespace fs = std::filesystem;
 using testing::Bytes;
 
 constexpr std::size_t CartSize = 16 << 20;
+// A padded save's source: a byte past 1 MiB, padded to 2 MiB, so that the
+// write the signal follows (see SavingFiles) is one of the padding's.
+constexpr std::size_t ShortOfItsSize = (1 << 20) + 1;
 
 // How the save reaches its destination.
 enum class Way {
@@ -62,6 +66,8 @@ struct SignalCase {
     int signal;
     Way way;
     Receiver receiver = Receiver::Process;
+    // The source padded to the next ROM size before the save.
+    bool padded = false;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
@@ -167,6 +173,9 @@ pid_t StartSave(const SignalCase& c, const std::string& source, const std::strin
     testing::FakeFields fields;
     LoadValues(cart, fields, source);
     fields.SetText(Field::CartName, "SIGNALLED");
+    if (c.padded) {
+        PadToROMSize(cart);
+    }
     try {
         SaveCart(cart, fields, [&] { return destination; });
     } catch (const CartCancelled&) {
@@ -189,7 +198,7 @@ TEST_P(SaveSignalled, EndsTheSaveWholeThenTheProgram) {
     const SignalCase& c = GetParam();
     const testing::TempDir dir;
     const std::string source = dir.Path("big cart.gb");
-    testing::WriteFile(source, testing::MakeCart(CartSize, 1));
+    testing::WriteFile(source, testing::MakeCart(c.padded ? ShortOfItsSize : CartSize, 1));
     std::string destination = dir.Path("other cart.gb");
     switch (c.way) {
     case Way::NewFile:
@@ -215,6 +224,9 @@ TEST_P(SaveSignalled, EndsTheSaveWholeThenTheProgram) {
         testing::FakeFields fields;
         LoadValues(cart, fields, source);
         fields.SetText(Field::CartName, "SIGNALLED");
+        if (c.padded) {
+            PadToROMSize(cart);
+        }
         SaveCart(cart, fields, [&] { return dir.Path("aside.gb"); });
         saved = testing::ReadFile(dir.Path("aside.gb"));
         fs::remove(dir.Path("aside.gb"));
@@ -271,28 +283,34 @@ TEST_P(SaveSignalled, EndsTheSaveWholeThenTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, SaveSignalled,
-    ::testing::Values(SignalCase{"InterruptedNewFile", SIGINT, Way::NewFile},
-                      SignalCase{"InterruptedOverOtherCart", SIGINT, Way::OverOtherCart},
-                      SignalCase{"InterruptedInPlace", SIGINT, Way::InPlace},
-                      SignalCase{"InterruptedOverSource", SIGINT, Way::OverSource},
-                      SignalCase{"TerminatedNewFile", SIGTERM, Way::NewFile},
-                      SignalCase{"TerminatedOverOtherCart", SIGTERM, Way::OverOtherCart},
-                      SignalCase{"TerminatedInPlace", SIGTERM, Way::InPlace},
-                      SignalCase{"TerminatedOverSource", SIGTERM, Way::OverSource},
-                      SignalCase{"HungUpNewFile", SIGHUP, Way::NewFile},
-                      SignalCase{"HungUpOverOtherCart", SIGHUP, Way::OverOtherCart},
-                      SignalCase{"HungUpInPlace", SIGHUP, Way::InPlace},
-                      SignalCase{"HungUpOverSource", SIGHUP, Way::OverSource},
-                      SignalCase{"TerminatedOnAnotherThread", SIGTERM, Way::OverOtherCart,
-                                 Receiver::AnotherThread},
-                      SignalCase{"InterruptedOnAnotherThreadInPlace", SIGINT, Way::InPlace,
-                                 Receiver::AnotherThread},
-                      SignalCase{"HungUpWhileIgnored", SIGHUP, Way::OverOtherCart,
-                                 Receiver::Ignored},
-                      SignalCase{"TerminatedIntoItsOwnHandler", SIGTERM, Way::OverOtherCart,
-                                 Receiver::OwnHandler},
-                      SignalCase{"TerminatedIntoItsOwnHandlerInPlace", SIGTERM, Way::InPlace,
-                                 Receiver::OwnHandler}),
+    ::testing::Values(
+        SignalCase{"InterruptedNewFile", SIGINT, Way::NewFile},
+        SignalCase{"InterruptedOverOtherCart", SIGINT, Way::OverOtherCart},
+        SignalCase{"InterruptedInPlace", SIGINT, Way::InPlace},
+        SignalCase{"InterruptedOverSource", SIGINT, Way::OverSource},
+        SignalCase{"TerminatedNewFile", SIGTERM, Way::NewFile},
+        SignalCase{"TerminatedOverOtherCart", SIGTERM, Way::OverOtherCart},
+        SignalCase{"TerminatedInPlace", SIGTERM, Way::InPlace},
+        SignalCase{"TerminatedOverSource", SIGTERM, Way::OverSource},
+        SignalCase{"HungUpNewFile", SIGHUP, Way::NewFile},
+        SignalCase{"HungUpOverOtherCart", SIGHUP, Way::OverOtherCart},
+        SignalCase{"HungUpInPlace", SIGHUP, Way::InPlace},
+        SignalCase{"HungUpOverSource", SIGHUP, Way::OverSource},
+        SignalCase{"TerminatedOnAnotherThread", SIGTERM, Way::OverOtherCart,
+                   Receiver::AnotherThread},
+        SignalCase{"InterruptedOnAnotherThreadInPlace", SIGINT, Way::InPlace,
+                   Receiver::AnotherThread},
+        SignalCase{"HungUpWhileIgnored", SIGHUP, Way::OverOtherCart, Receiver::Ignored},
+        SignalCase{"TerminatedIntoItsOwnHandler", SIGTERM, Way::OverOtherCart,
+                   Receiver::OwnHandler},
+        SignalCase{"TerminatedIntoItsOwnHandlerInPlace", SIGTERM, Way::InPlace,
+                   Receiver::OwnHandler},
+        SignalCase{"InterruptedPaddingNewFile", SIGINT, Way::NewFile, Receiver::Process, true},
+        SignalCase{"TerminatedPaddingOverOtherCart", SIGTERM, Way::OverOtherCart, Receiver::Process,
+                   true},
+        SignalCase{"HungUpPaddingInPlace", SIGHUP, Way::InPlace, Receiver::Process, true},
+        SignalCase{"InterruptedPaddingOverSource", SIGINT, Way::OverSource, Receiver::Process,
+                   true}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

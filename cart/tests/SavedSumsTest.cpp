@@ -4,6 +4,8 @@
 
 #include "CartError.h"
 #include "CartFiles.h"
+#include "CartMends.h"
+#include "CartPadding.h"
 #include "CartReport.h"
 #include "CheckValues.h"
 #include "FailingSecondOpen.h"
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -319,6 +322,196 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AsItStandsCase{.name = "Calculated", .storeCheckValues = true},
                       AsItStandsCase{.name = "StoredWrong", .storeCheckValues = false}),
     [](const auto& info) { return info.param.name; });
+
+// A pad planned on a loaded cart, then saved by each entry to each kind of
+// destination. The source may change between the plan and the save: the file
+// written is the source as it is then, with the cart held as its first block,
+// and the fill after it up to the pad's end; a pad never shortens it.
+struct PadCase {
+    const char* name;
+    std::size_t loaded;
+    std::size_t padded; // the next ROM size, which the plan pads to
+    std::uint8_t code;  // that size's code
+    std::uint8_t fill = DefaultPadFill;
+    // The source's length at the save, where it changed after the plan:
+    // grown by other bytes, or cut short.
+    std::optional<std::size_t> atSave{};
+    // Where the loaded cart's ROM size code says more than its length: the
+    // plan is the report's mend that pads it to that size, with $FF. Else the
+    // pad to the next ROM size that holds it.
+    bool shorterThanItsCode = false;
+};
+
+void PrintTo(const PadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr std::size_t KiB = 1024;
+constexpr std::size_t MiB = 1024 * KiB;
+
+const PadCase PadCases[] = {
+    {"From32KiBTo64KiB", 32 * KiB, 64 * KiB, 0x01, DefaultPadFill, {}, true},
+    {"FromAByteOver32KiBTo64KiB", 32 * KiB + 1, 64 * KiB, 0x01},
+    {"FromAByteOver1MiBTo2MiB", 1 * MiB + 1, 2 * MiB, 0x06},
+    {"InsideTheImage", 20000, 32 * KiB, 0x00},
+    // Nothing is written past its end.
+    {"AlreadyAtItsSize", 64 * KiB, 64 * KiB, 0x01},
+    {"WithZeros", 40000, 64 * KiB, 0x01, 0x00},
+    {"SourceGrownWithinThePad", 40000, 64 * KiB, 0x01, DefaultPadFill, 50000},
+    {"SourceGrownPastThePad", 40000, 64 * KiB, 0x01, DefaultPadFill, 70000},
+    {"SourceShrunk", 50000, 64 * KiB, 0x01, DefaultPadFill, 36000},
+    {"SourceShrunkIntoTheImage", 40000, 64 * KiB, 0x01, DefaultPadFill, 20000},
+};
+
+enum class PadEntry { Window, Write, Patch };
+enum class PadTo { NewFile, ItsSource, StandardOutput };
+
+class PaddedSave : public ::testing::TestWithParam<std::tuple<PadCase, PadEntry, PadTo>> {};
+
+TEST_P(PaddedSave, WritesTheFillAndAChecksumRightForTheBytesSaved) {
+    const auto& [c, entry, to] = GetParam();
+    // A patch plans and saves in one go: its source can't change between them.
+    if (entry == PadEntry::Patch && c.atSave) {
+        GTEST_SKIP() << "a patch reads the source as it saves it";
+    }
+    Session s;
+    Bytes loaded = testing::MakeStartingCart(c.loaded);
+    if (c.shorterThanItsCode) {
+        loaded[ROMSizeOffset] = c.code;
+        testing::StoreConsoleValues(loaded);
+    }
+    WriteFile(s.Loaded(), loaded);
+    const auto plan = [&](CartState& cart) {
+        if (!c.shorterThanItsCode) {
+            PadToROMSize(cart, c.fill);
+            StoreCheckValues(cart);
+            return;
+        }
+        for (const Finding& finding : CheckCart(cart).findings) {
+            for (const Mend& mend : finding.mends) {
+                if (mend.kind == MendKind::PadFile) {
+                    ApplyMend(cart, mend);
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "no finding offers a pad";
+    };
+    if (entry != PadEntry::Patch) {
+        LoadValues(s.cart, s.fields, s.Loaded());
+        plan(s.cart);
+        EXPECT_EQ(s.cart.FileLength, c.padded);
+    }
+    if (c.atSave > c.loaded) {
+        WriteFile(s.Loaded(), Joined(loaded, testing::MakeCart(*c.atSave - c.loaded, 4)));
+    } else if (c.atSave) {
+        fs::resize_file(s.Loaded(), *c.atSave);
+    }
+    const Bytes atSave = ReadFile(s.Loaded());
+
+    // The bytes due, from the cart format: the source with the fill after it,
+    // the loaded first block padded in its place, the new code and the console's
+    // check values for all of it.
+    Bytes expected = atSave;
+    if (expected.size() < c.padded) {
+        expected.resize(c.padded, c.fill);
+    }
+    Bytes firstBlock = loaded;
+    firstBlock.resize(std::max(firstBlock.size(), ImageSize), c.fill);
+    std::copy_n(firstBlock.begin(), std::min(expected.size(), ImageSize), expected.begin());
+    expected[ROMSizeOffset] = c.code;
+    testing::StoreConsoleValues(expected);
+
+    std::string destination = to == PadTo::NewFile ? s.dir.Path("saved.gb") : s.Loaded();
+    std::optional<testing::OutputTo> output;
+    if (to == PadTo::StandardOutput) {
+        WriteFile(s.dir.Path("output.gb"), {});
+        output.emplace(s.dir.Path("output.gb"));
+        destination = "-";
+    }
+    CartState saved;
+    switch (entry) {
+    case PadEntry::Window:
+        SaveCart(s.cart, s.fields, [&] { return destination; });
+        saved = s.cart;
+        EXPECT_EQ(s.fields.Text(Field::CheckSum),
+                  std::to_string(testing::StoredCheckSumOf(expected)));
+        break;
+    case PadEntry::Write:
+        WriteCart(s.cart, s.Loaded(), destination);
+        saved = s.cart;
+        break;
+    case PadEntry::Patch:
+        saved = PatchCart(s.Loaded(), destination, plan);
+        break;
+    }
+    output.reset();
+    const std::string written = to == PadTo::StandardOutput ? s.dir.Path("output.gb") : destination;
+
+    EXPECT_EQ(ReadFile(written), expected);
+    EXPECT_EQ(saved.FileLength, expected.size());
+    EXPECT_EQ(saved.RestSum, testing::RestSumOf(expected));
+    // Once the source holds it, the pad is done; else the source is still
+    // short, and the next save from it pads it again.
+    EXPECT_EQ(saved.Pad.has_value(), to != PadTo::ItsSource && c.loaded < c.padded);
+    EXPECT_EQ(Texts(CheckCart(saved)), ReportOnLoading(written));
+}
+
+// The cart held is saved as the same bytes wherever it goes: a save to another
+// file leaves the source short, and the next save pads it again.
+TEST(PaddedSave, EachCopyIsPaddedAlike) {
+    Session s;
+    WriteFile(s.Loaded(), testing::MakeStartingCart(40000));
+    LoadValues(s.cart, s.fields, s.Loaded());
+    PadToROMSize(s.cart);
+    const std::vector<std::string> copies = {s.dir.Path("first.gb"), "-", s.dir.Path("third.gb"),
+                                             s.Loaded(), s.dir.Path("fifth.gb")};
+    WriteFile(s.dir.Path("output.gb"), {});
+    for (const std::string& copy : copies) {
+        std::optional<testing::OutputTo> output;
+        if (copy == "-") {
+            output.emplace(s.dir.Path("output.gb"));
+        }
+        SaveCart(s.cart, s.fields, [&] { return copy; });
+    }
+    const Bytes first = ReadFile(copies[0]);
+    EXPECT_EQ(first.size(), 65536u);
+    EXPECT_EQ(ReadFile(s.dir.Path("output.gb")), first);
+    for (const std::string& copy : {copies[2], copies[3], copies[4]}) {
+        EXPECT_EQ(ReadFile(copy), first) << copy;
+    }
+    EXPECT_FALSE(s.cart.Pad) << "the source is padded";
+}
+
+// A pad is planned for the cart held: another cart loaded has none.
+TEST(PaddedSave, ALoadDropsAPlannedPad) {
+    Session s;
+    WriteFile(s.dir.Path("padded.gb"), testing::MakeStartingCart(40000, 1));
+    WriteFile(s.Loaded(), testing::MakeStartingCart(40000, 2));
+    LoadValues(s.cart, s.fields, s.dir.Path("padded.gb"));
+    PadToROMSize(s.cart);
+    LoadValues(s.cart, s.fields, s.Loaded());
+    EXPECT_FALSE(s.cart.Pad);
+    EXPECT_EQ(s.cart.FileLength, 40000u);
+    SaveCart(s.cart, s.fields, [&] { return s.dir.Path("saved.gb"); });
+    EXPECT_EQ(ReadFile(s.dir.Path("saved.gb")), ReadFile(s.Loaded()));
+}
+
+std::string
+PaddedSaveName(const ::testing::TestParamInfo<std::tuple<PadCase, PadEntry, PadTo>>& info) {
+    static const char* const entries[] = {"SaveCart", "WriteCart", "PatchCart"};
+    static const char* const destinations[] = {"ToANewFile", "OntoItself", "ToStandardOutput"};
+    return std::string(std::get<0>(info.param).name) +
+           entries[static_cast<int>(std::get<1>(info.param))] +
+           destinations[static_cast<int>(std::get<2>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pads, PaddedSave,
+    ::testing::Combine(::testing::ValuesIn(PadCases),
+                       ::testing::Values(PadEntry::Window, PadEntry::Write, PadEntry::Patch),
+                       ::testing::Values(PadTo::NewFile, PadTo::ItsSource, PadTo::StandardOutput)),
+    PaddedSaveName);
 
 } // namespace
 } // namespace cart
