@@ -370,10 +370,6 @@ class PaddedSave : public ::testing::TestWithParam<std::tuple<PadCase, PadEntry,
 
 TEST_P(PaddedSave, WritesTheFillAndAChecksumRightForTheBytesSaved) {
     const auto& [c, entry, to] = GetParam();
-    // A patch plans and saves in one go: its source can't change between them.
-    if (entry == PadEntry::Patch && c.atSave) {
-        GTEST_SKIP() << "a patch reads the source as it saves it";
-    }
     Session s;
     Bytes loaded = testing::MakeStartingCart(c.loaded);
     if (c.shorterThanItsCode) {
@@ -506,12 +502,24 @@ PaddedSaveName(const ::testing::TestParamInfo<std::tuple<PadCase, PadEntry, PadT
            destinations[static_cast<int>(std::get<2>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pads, PaddedSave,
-    ::testing::Combine(::testing::ValuesIn(PadCases),
-                       ::testing::Values(PadEntry::Window, PadEntry::Write, PadEntry::Patch),
-                       ::testing::Values(PadTo::NewFile, PadTo::ItsSource, PadTo::StandardOutput)),
-    PaddedSaveName);
+// Every case by every entry to every destination, but for a patch of a source
+// that changes after the plan: a patch plans and saves in one go.
+std::vector<std::tuple<PadCase, PadEntry, PadTo>> PaddedSaves() {
+    std::vector<std::tuple<PadCase, PadEntry, PadTo>> saves;
+    for (const PadCase& c : PadCases) {
+        for (const PadEntry entry : {PadEntry::Window, PadEntry::Write, PadEntry::Patch}) {
+            if (entry == PadEntry::Patch && c.atSave) {
+                continue;
+            }
+            for (const PadTo to : {PadTo::NewFile, PadTo::ItsSource, PadTo::StandardOutput}) {
+                saves.emplace_back(c, entry, to);
+            }
+        }
+    }
+    return saves;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pads, PaddedSave, ::testing::ValuesIn(PaddedSaves()), PaddedSaveName);
 
 } // namespace
 } // namespace cart
