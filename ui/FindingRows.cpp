@@ -60,6 +60,10 @@ void FindingRows::ShowFindings(const cart::CartReport& report) {
         }
     }
     rows_->insertWidget(0, shown_);
+    // At once, not when the layout would show it later: a reader and a click
+    // meet the rows as soon as the cart is shown.
+    shown_->show();
+    rows_->activate();
     if (focusedAt >= 0) {
         const QList<QWidget*> controls = Controls();
         if (!controls.isEmpty()) {
