@@ -41,6 +41,7 @@ void FindingRows::ShowFindings(const cart::CartReport& report) {
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setFocusPolicy(Qt::StrongFocus);
         column->addWidget(text);
         if (finding.mends.empty()) {
             continue;

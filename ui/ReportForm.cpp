@@ -93,6 +93,8 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
     Verdict->setFont(verdictFont);
     // First in the tab order, so that a round of Tab begins with the verdict.
     Verdict->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selectable by keyboard alone gives a label click focus only.
+    Verdict->setFocusPolicy(Qt::StrongFocus);
 
     Logo = new BootLogoView(this);
     Logo->setObjectName(QStringLiteral("Logo"));
