@@ -34,7 +34,7 @@ void FindingRows::ShowFindings(const cart::CartReport& report) {
     }
     shown_ = new QWidget(this);
     auto* column = new QVBoxLayout(shown_);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(6, 4, 6, 4);
     for (const cart::Finding& finding : findings_) {
         auto* text = new QLabel(QString::fromStdString(finding.text), shown_);
         text->setObjectName(QStringLiteral("Finding"));

@@ -144,8 +144,8 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
     Bytes->setTabChangesFocus(true);
     // Room for the five rows of 16 bytes and their offsets, in the fixed font.
     const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Bytes->setMinimumSize(fixed.horizontalAdvance(QString(56, QLatin1Char('0'))) + 24,
-                          fixed.lineSpacing() * 6 + 12);
+    Bytes->setMinimumWidth(fixed.horizontalAdvance(QString(56, QLatin1Char('0'))) + 24);
+    Bytes->setFixedHeight(fixed.lineSpacing() * 7 + 12);
     auto* bytesCaption = PlainLabel(QStringLiteral("Header bytes:"), "BytesCaption", this);
     bytesCaption->setBuddy(Bytes);
 
