@@ -3,7 +3,6 @@
 
 #include "Main.h"
 
-#include "BootLogo.h"
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CheckLight.h"
@@ -129,10 +128,6 @@ void TMainForm::Button2Click() {
 
 void TMainForm::Button3Click() {
     cart::CalcValues(cart_, *this);
-}
-
-void TMainForm::MendBootLogo() {
-    ChangeThenCalc([this] { cart::MendLogo(cart_.CartImage); });
 }
 
 void TMainForm::SetHeaderField(cart::HeaderField field,

@@ -47,9 +47,6 @@ class TMainForm : public QWidget, public cart::CartFields {
     // relative path from the current folder; a failure shows its box.
     void OpenCart(const QString& path);
 
-    // Writes the console's boot logo into the cart, then runs what "Calc" runs.
-    void MendBootLogo();
-
     // The header window's edits, each run as a handler and followed by what
     // "Calc" runs. bytes gives the field's new bytes, as many as it holds, or
     // fails with the message that the failure box shows.
