@@ -47,6 +47,7 @@ class HeaderFormTest : public QObject {
 
     void eachFieldSetThroughItsControlLandsAtItsOffset_data();
     void eachFieldSetThroughItsControlLandsAtItsOffset();
+    void aChoiceByTheKeyboardIsWrittenAtOnce();
     void codesOutsideTheTablesSurviveALoadAnEditAndASave();
     void eachMendFromTheWindowThenASaveKeepsTheConsolesRules_data();
     void eachMendFromTheWindowThenASaveKeepsTheConsolesRules();
@@ -267,6 +268,18 @@ void HeaderFormTest::eachFieldSetThroughItsControlLandsAtItsOffset() {
             QCOMPARE(saved[i], loaded[i]);
         }
     }
+}
+
+void HeaderFormTest::aChoiceByTheKeyboardIsWrittenAtOnce() {
+    Load(MakeCartFile("cart.gb", {}));
+    auto* mapper = Field<QComboBox>("Mapper");
+    const int at = mapper->currentIndex();
+    mapper->setFocus();
+    QTest::keyClick(mapper, Qt::Key_Down);
+    const std::uint8_t next = cart::MapperRows()[std::size_t(at) + 1].code;
+    QCOMPARE(shown.CartImage[cart::MapperOffset], next);
+    QCOMPARE(mapper->currentText(), QString::fromStdString(cart::MapperText(next)));
+    ExpectAllFollow();
 }
 
 void HeaderFormTest::codesOutsideTheTablesSurviveALoadAnEditAndASave() {
