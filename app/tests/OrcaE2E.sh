@@ -255,4 +255,17 @@ for field in "${header_fields[@]}"; do
 done
 ! grep -qF "unselected" <<<"$round_speech" || fail "Tab round through the report window: Orca said a text was unselected"
 echo "$(date +%T) PASS a Tab round through the report window reads each field's caption and whole value once"
+
+# "Mend all", two Shift+Tabs back from Copy: its result is heard through the verdict.
+back=$(($(said_count) + 1))
+for _ in 1 2; do
+    xdotool key shift+Tab
+    sleep 0.4
+done
+expect_said "$back" "Mend all push button." "on the way back to Mend all"
+settle
+mended=$(($(said_count) + 1))
+xdotool key space
+expect_said "$mended" "Starts on the console." "after Mend all"
+echo "$(date +%T) PASS Mend all's result is said through the verdict"
 kill -0 "$app" || fail "the program has gone"
