@@ -191,8 +191,8 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
 
     connect(Copy, &QPushButton::clicked, this, &TReportForm::CopyClick);
     connect(MendAll, &QPushButton::clicked, this, &TReportForm::MendAllClick);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { FocusMoved(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget*, QWidget* now) { FocusMoved(now); });
 
     // The main window runs every change, so that a failure of its calc ends in
     // the one place that shows failures; it tells this window of the cart after it.
@@ -200,6 +200,10 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
     connect(&mainForm, &TMainForm::ReportRequested, this, &TReportForm::ShowInFront);
     const cart::CartState noCart;
     ShowCart(noCart, cart::CheckCart(noCart));
+}
+
+TReportForm::~TReportForm() {
+    disconnect(focusWatch_);
 }
 
 void TReportForm::ShowCart(const cart::CartState& cart, const cart::CartReport& report) {

@@ -29,6 +29,7 @@ class TReportForm : public QWidget {
 
   public:
     explicit TReportForm(TMainForm& mainForm);
+    ~TReportForm() override;
 
     void ShowCart(const cart::CartState& cart, const cart::CartReport& report);
 
@@ -46,6 +47,8 @@ class TReportForm : public QWidget {
     void FocusMoved(QWidget* now);
 
     TMainForm& mainForm_;
+    // Ended first when the window goes, as its controls' going moves the focus.
+    QMetaObject::Connection focusWatch_;
     cart::CartReport report_{cart::Verdict::NoCart, {}};
     bool placed_ = false;
 

@@ -223,7 +223,8 @@ report_window() { xdotool search --onlyvisible --name '^Romwick : Report$' 2>/de
 report_is_shown() { [ -n "$(report_window)" ]; }
 wait_for "the report window" report_is_shown
 xdotool windowactivate --sync "$(report_window)" 2>/dev/null || true
-expect_said "$load" "Romwick : Report frame." "when the report window opened"
+# Orca names the window, as a frame or not, then the verdict, which has the focus.
+expect_said "$load" "Will not start on the console label." "when the report window opened"
 settle
 round=$(($(said_count) + 1))
 for _ in $(seq 40); do
