@@ -3,7 +3,6 @@
 
 #include "Main.h"
 
-#include "BootLogo.h"
 #include "CartError.h"
 #include "CartFiles.h"
 #include "CheckLight.h"
@@ -17,6 +16,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTimer>
+
+#include <utility>
 
 namespace ui {
 namespace {
@@ -119,15 +120,53 @@ void TMainForm::Button2Click() {
         [&watch](std::uint64_t done, std::uint64_t total, bool cancellable) {
             (*watch)(done, total, cancellable);
         });
+    // Saved, unless no destination was chosen: a failed or stopped save raises.
+    if (watch) {
+        loadedImage_ = cart_.CartImage;
+    }
 }
 
 void TMainForm::Button3Click() {
     cart::CalcValues(cart_, *this);
 }
 
-void TMainForm::MendBootLogo() {
-    RunHandler([this] {
-        cart::MendLogo(cart_.CartImage);
+void TMainForm::SetHeaderField(cart::HeaderField field,
+                               const std::function<std::vector<std::uint8_t>()>& bytes) {
+    ChangeThenCalc([this, field, &bytes] {
+        cart::StoreField(cart_.CartImage, field, bytes());
+        if (field == cart::HeaderField::ManufacturerCode) {
+            // The code that "Calc" writes after a title that leaves it room is
+            // now the one given, or none where it was cleared.
+            cart_.LoadedCode = cart::HeldManufacturerCode(cart_.CartImage);
+        }
+    });
+}
+
+void TMainForm::ApplyMend(const cart::Mend& mend) {
+    ChangeThenCalc([this, &mend] { cart::ApplyMend(cart_, mend); });
+}
+
+cart::MendSummary TMainForm::MendAll() {
+    cart::MendSummary summary;
+    ChangeThenCalc([this, &summary] { summary = cart::MendAll(cart_); });
+    return summary;
+}
+
+void TMainForm::ChangeThenCalc(const std::function<void()>& change) {
+    RunHandler([this, &change] {
+        const cart::Image before = cart_.CartImage;
+        change();
+        // A type byte that the change wrote is shown in its field, so that
+        // "Calc" keeps it; the others keep their text, typed or not.
+        const std::pair<cart::Field, cart::HeaderField> types[] = {
+            {cart::Field::CartType, cart::HeaderField::CartType},
+            {cart::Field::SGBType, cart::HeaderField::SGBType}};
+        for (const auto& [field, header] : types) {
+            const std::uint8_t now = cart::FieldByte(cart_.CartImage, header);
+            if (now != cart::FieldByte(before, header)) {
+                SetText(field, cart::DecimalText(now));
+            }
+        }
         cart::CalcValues(cart_, *this);
     });
 }
@@ -154,6 +193,7 @@ void TMainForm::LoadCart(const QString& path) {
     ProgressWatch watch(this, QStringLiteral("Loading %1").arg(QFileInfo(path).fileName()));
     cart::LoadValues(cart_, *this, QDir::current().absoluteFilePath(path).toStdString(),
                      std::ref(watch));
+    loadedImage_ = cart_.CartImage;
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

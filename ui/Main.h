@@ -5,6 +5,7 @@
 
 #include "CartFields.h"
 #include "CartImage.h"
+#include "CartMends.h"
 #include "CartReport.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QFileDialog;
 class QLineEdit;
@@ -45,8 +47,18 @@ class TMainForm : public QWidget, public cart::CartFields {
     // relative path from the current folder; a failure shows its box.
     void OpenCart(const QString& path);
 
-    // Writes the console's boot logo into the cart, then runs what "Calc" runs.
-    void MendBootLogo();
+    // The header window's edits, each run as a handler and followed by what
+    // "Calc" runs. bytes gives the field's new bytes, as many as it holds, or
+    // fails with the message that the failure box shows.
+    void SetHeaderField(cart::HeaderField field,
+                        const std::function<std::vector<std::uint8_t>()>& bytes);
+    void ApplyMend(const cart::Mend& mend);
+    // What it did and what it left; nothing where no handler could run.
+    cart::MendSummary MendAll();
+
+    // The first block of the file as last loaded or saved, for telling what
+    // the edits since have changed.
+    const cart::Image& LoadedImage() const { return loadedImage_; }
 
   signals:
     void InfoRequested();
@@ -62,6 +74,8 @@ class TMainForm : public QWidget, public cart::CartFields {
     void LoadCart(const QString& path);
     // Where a handler is entered from the event loop: its failure ends here.
     void RunHandler(const std::function<void()>& handler);
+    // Runs change on the cart as a handler, then what "Calc" runs.
+    void ChangeThenCalc(const std::function<void()>& change);
     // The fields' edits, names, places and captions, in the order they are made.
     static std::span<const FieldRow> FieldRows();
     QLineEdit* EditFor(cart::Field field) const;
@@ -69,6 +83,7 @@ class TMainForm : public QWidget, public cart::CartFields {
     FailureBox showFailure_;
     PathQuestion askPath_;
     cart::CartState cart_;
+    cart::Image loadedImage_{};
     bool handlerRunning_ = false;
 
     CircuitBoard* Image1;

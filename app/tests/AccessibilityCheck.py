@@ -39,6 +39,26 @@ CAPTIONS = [("Filename :", "Filename"),
 # Each legend and the edit that it describes.
 LEGENDS = [("(128 = CGB)", "Cart Type"),
            ("(3 = SGB, 0 = GB)", "SGB Type")]
+# The header window's captions, the roles of their controls (and their names)
+# and what they show
+# of the test cart with a wrong logo; the choices in the core's one form.
+HEADER_FIELDS = [
+    ("Title:", EDIT_ROLES, "text", "A11Y CHECK"),
+    ("Manufacturer code:", EDIT_ROLES, "text", ""),
+    ("Cart type:", EDIT_ROLES, "text", "0 ($00)"),
+    ("New licensee:", (pyatspi.ROLE_COMBO_BOX,), "combo box", "unknown ($00 $00)"),
+    ("SGB type:", EDIT_ROLES, "text", "0 ($00)"),
+    ("Mapper:", (pyatspi.ROLE_COMBO_BOX,), "combo box", "ROM ONLY ($00)"),
+    ("ROM size:", (pyatspi.ROLE_COMBO_BOX,), "combo box", "32 KiB, 2 banks ($00)"),
+    ("RAM size:", (pyatspi.ROLE_COMBO_BOX,), "combo box", "none ($00)"),
+    ("Destination:", (pyatspi.ROLE_COMBO_BOX,), "combo box",
+     "Japan (and possibly overseas) ($00)"),
+    ("Old licensee:", (pyatspi.ROLE_COMBO_BOX,), "combo box", "None ($00)"),
+    ("Version:", (pyatspi.ROLE_SPIN_BUTTON,), "spin button", "0"),
+    ("Header complement:", EDIT_ROLES, "text", None),
+    ("Global checksum:", EDIT_ROLES, "text", None),
+]
+LOGO_MEND = "Write the console's boot logo into the cart"
 NO_CART = "No cart loaded"
 WILL_NOT_START = "Will not start on the console"
 STARTS_WITH_WARNINGS = "Starts on the console, with warnings"
@@ -399,9 +419,42 @@ def Key(window_title, key):
     return typed.returncode == 0
 
 
+def CheckHeaderFields(report, window, complement):
+    """Each header field's caption labels its control, whose role and value are as expected;
+    the check values are those of the test cart, its checksum left at 0."""
+    computed = {"Header complement:": f"{complement} (${complement:02X})",
+                "Global checksum:": "0 ($0000)"}
+    labels = {node.name: node for node in Descendants(window)
+              if node.getRole() == pyatspi.ROLE_LABEL}
+    for caption, roles, role_name, value in HEADER_FIELDS:
+        value = computed.get(caption, value)
+        label = labels.get(caption)
+        targets = Targets(label, pyatspi.RELATION_LABEL_FOR) if label is not None else []
+        if not report.Check(f"caption {caption!r} labels a control", len(targets) == 1,
+                            f"it labels {Names(targets)}"):
+            continue
+        control = targets[0]
+        report.Check(f"{caption!r} labels a {role_name}",
+                     control.getRole() in roles, f"it is a {control.getRoleName()}")
+        labelled_by = Names(Targets(control, pyatspi.RELATION_LABELLED_BY))
+        report.Check(f"the control of {caption!r} is labelled by it", labelled_by == [caption],
+                     f"it is labelled by {labelled_by}")
+        report.Check(f"the control of {caption!r} is focusable",
+                     Has(control, pyatspi.STATE_FOCUSABLE), "it is not")
+        if control.getRole() == pyatspi.ROLE_SPIN_BUTTON:
+            shown = str(int(control.queryValue().currentValue))
+        elif control.getRole() == pyatspi.ROLE_COMBO_BOX:
+            # Qt names a choice by what it shows.
+            shown = control.name
+        else:
+            shown = TextOf(control)
+        report.Check(f"the control of {caption!r} shows {value!r}", shown == value,
+                     f"it shows {shown!r}")
+
+
 def CheckReportWindow(report, app, main_window, buttons, cart_dir):
     path = os.path.join(cart_dir, "wrong logo.gb")
-    MakeCart(path, complement_off_by=0, logo_byte_flips=0x21)
+    complement = MakeCart(path, complement_off_by=0, logo_byte_flips=0x21)
     if buttons["Load Cart"] is None or not LoadThroughTheOpenDialog(report, app,
                                                                     buttons["Load Cart"], path):
         return
@@ -419,28 +472,44 @@ def CheckReportWindow(report, app, main_window, buttons, cart_dir):
         expected = "First differs at 272 ($0110); 2 of 384 pixels wrong."
         report.Check("the logo picture's description says where and how many",
                       logo.description == expected, f"it reads {logo.description!r}")
-    findings = Find(window, EDIT_ROLES, "Findings")
-    if report.Check("the findings are a text named 'Findings'", findings is not None,
-                    "not found"):
-        text = TextOf(findings) or ""
-        report.Check("the findings text reads the wrong logo first",
-                     text.startswith("Boot logo: wrong at 272 ($0110)"), f"it reads {text[:60]!r}")
+    findings = Poll(lambda: next((node for node in Descendants(window)
+                                  if node.getRole() == pyatspi.ROLE_LABEL and
+                                  node.name.startswith("Boot logo:")), None))
+    if report.Check("the findings are labels, the wrong logo's first", findings is not None,
+                    "no label reads 'Boot logo: ...'"):
+        report.Check("the first finding reads the wrong logo",
+                     findings.name.startswith("Boot logo: wrong at 272 ($0110)"),
+                     f"it reads {findings.name[:60]!r}")
+        report.Check("a finding takes the focus, so that Tab meets it",
+                     Has(findings, pyatspi.STATE_FOCUSABLE), "it is not focusable")
+    CheckHeaderFields(report, window, complement)
     copy = Find(window, (pyatspi.ROLE_PUSH_BUTTON,), "Copy")
     report.Check("the report window has a 'Copy' button", copy is not None, "not found")
-    mend = Find(window, (pyatspi.ROLE_PUSH_BUTTON,), "Mend boot logo")
-    if not report.Check("the report window has a 'Mend boot logo' button", mend is not None,
+    mend_all = Find(window, (pyatspi.ROLE_PUSH_BUTTON,), "Mend all")
+    report.Check("the report window has a 'Mend all' button with a description",
+                 mend_all is not None and mend_all.description, "not found, or no description")
+    bytes_view = Find(window, EDIT_ROLES, "Header bytes")
+    report.Check("the header's bytes are a text named 'Header bytes'", bytes_view is not None,
+                 "not found")
+    mend = Find(window, (pyatspi.ROLE_PUSH_BUTTON,), LOGO_MEND)
+    if not report.Check(f"the logo's finding has a {LOGO_MEND!r} button", mend is not None,
                         "not found"):
         return
-    report.Check("'Mend boot logo' is enabled while the logo is wrong",
-                 Has(mend, pyatspi.STATE_SENSITIVE), "it is not sensitive")
-    if not report.Check("'Mend boot logo' can be pressed", Press(mend), "it has no press action"):
+    report.Check(f"{LOGO_MEND!r} tells which finding it mends",
+                 mend.description.startswith("Mends: Boot logo: wrong"),
+                 f"its description is {mend.description!r}")
+    if not report.Check(f"{LOGO_MEND!r} can be pressed", Press(mend), "it has no press action"):
         return
     mended = Poll(lambda: Find(window, (pyatspi.ROLE_IMAGE,), "Boot logo: right"))
     images = [node.name for node in Descendants(window) if node.getRole() == pyatspi.ROLE_IMAGE]
     report.Check("after the mend the logo picture is named 'Boot logo: right'",
                  mended is not None, f"images seen: {images}")
-    report.Check("after the mend 'Mend boot logo' is disabled",
-                 Poll(lambda: not Has(mend, pyatspi.STATE_SENSITIVE)), "it is still sensitive")
+    report.Check(f"after the mend no {LOGO_MEND!r} button is shown",
+                 Poll(lambda: not any(node.getRole() == pyatspi.ROLE_PUSH_BUTTON and
+                                      node.name == LOGO_MEND and
+                                      Has(node, pyatspi.STATE_SHOWING)
+                                      for node in Descendants(window))),
+                 "it is still shown")
     CheckLightIs(report, main_window, [STARTS], "after the mend")
     report.Check("Escape closes the report window",
                  Key(REPORT_TITLE, "Escape") and

@@ -212,3 +212,61 @@ xdotool windowactivate --sync "$(romwick_window)" 2>/dev/null || true
 expect_said "$load" "Will not start on the console." "after loading a cart with a wrong complement"
 echo "$(date +%T) PASS loading a broken cart speaks its verdict"
 kill -0 "$app" || fail "the program has gone"
+
+# The report window, the header's: Ctrl+R, then Tab once around from the verdict.
+# The open dialog's list of names can outlive it, holding the keys: Escape ends it.
+xdotool key Escape
+sleep 0.5
+xdotool windowactivate --sync "$(romwick_window)" 2>/dev/null || true
+xdotool key ctrl+r
+report_window() { xdotool search --onlyvisible --name '^Romwick : Report$' 2>/dev/null | head -1; }
+report_is_shown() { [ -n "$(report_window)" ]; }
+wait_for "the report window" report_is_shown
+xdotool windowactivate --sync "$(report_window)" 2>/dev/null || true
+# Orca names the window, as a frame or not, then the verdict, which has the focus.
+expect_said "$load" "Will not start on the console label." "when the report window opened"
+settle
+round=$(($(said_count) + 1))
+for _ in $(seq 40); do
+    xdotool key Tab
+    sleep 0.4
+    said "$round" "Copy push button." && break
+done
+expect_said "$round" "Copy push button." "at the end of a Tab round through the report window"
+settle
+round_speech=$(spoken_from "$round" | tr '\n' '|')
+broken=$(python3 -c "c = (0 - sum(b'ORCA BROKEN') - 24) % 256; print(f'{c} (\${c:02X})')")
+header_fields=("Title: read only text.|ORCA BROKEN selected.|"
+    "Manufacturer code: read only text.|"
+    "Cart type: read only text.|0 (\$00) selected.|"
+    "New licensee: editable combo box.|unknown (\$00 \$00)|"
+    "SGB type: read only text.|0 (\$00) selected.|"
+    "Mapper: combo box.|ROM ONLY (\$00)|"
+    "ROM size: combo box.|32 KiB, 2 banks (\$00)|"
+    "RAM size: combo box.|none (\$00)|"
+    "Destination: combo box.|Japan (and possibly overseas) (\$00)|"
+    "Old licensee: combo box.|None (\$00)|"
+    "Version: 0 spin button.|"
+    "Header complement: read only text.|$broken selected.|"
+    "Global checksum: read only text.|0 (\$0000) selected.|")
+round_times() { grep -oF -- "$1" <<<"$round_speech" | wc -l; }
+for field in "${header_fields[@]}"; do
+    [ "$(round_times "$field")" = 1 ] ||
+        fail "Tab round through the report window: \"$field\" was said $(round_times "$field") times, not once"
+done
+! grep -qF "unselected" <<<"$round_speech" || fail "Tab round through the report window: Orca said a text was unselected"
+echo "$(date +%T) PASS a Tab round through the report window reads each field's caption and whole value once"
+
+# "Mend all", two Shift+Tabs back from Copy: its result is heard through the verdict.
+back=$(($(said_count) + 1))
+for _ in 1 2; do
+    xdotool key shift+Tab
+    sleep 0.4
+done
+expect_said "$back" "Mend all push button." "on the way back to Mend all"
+settle
+mended=$(($(said_count) + 1))
+xdotool key space
+expect_said "$mended" "Starts on the console." "after Mend all"
+echo "$(date +%T) PASS Mend all's result is said through the verdict"
+kill -0 "$app" || fail "the program has gone"

@@ -1,9 +1,10 @@
 // Installing the screen-reader mends: the accessible interfaces of the windows,
-// the light, the logo, the verdict notice and the line edits, and the focus
-// echo filter.
+// the light, the logo, the verdict notice, the line edits and the choices, and
+// the focus echo filter.
 
 #include "Accessibility.h"
 
+#include "AccessibleChoice.h"
 #include "AccessibleEdit.h"
 #include "AccessibleWindow.h"
 #include "BootLogoView.h"
@@ -16,6 +17,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLineEdit>
 
 namespace ui {
@@ -37,6 +39,11 @@ QAccessibleInterface* RoleInterface(const QString& /*key*/, QObject* object) {
     }
     if (qobject_cast<VerdictNotice*>(object)) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    // A choice that takes no typing; one that does reads as its line edit.
+    if (object->metaObject() == &QComboBox::staticMetaObject &&
+        !static_cast<QComboBox*>(object)->isEditable()) {
+        return new AccessibleChoice(static_cast<QComboBox*>(object));
     }
     // QLineEdit itself, not a class made from it that may report more.
     if (object->metaObject() == &QLineEdit::staticMetaObject) {

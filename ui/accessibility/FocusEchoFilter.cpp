@@ -1,10 +1,13 @@
 // Holding back the line edits' selection and caret events for the span of a
-// focus change, and passing on everything else.
+// focus change, also those inside a spin box or a choice that takes typing,
+// and passing on everything else.
 
 #include "FocusEchoFilter.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -59,9 +62,17 @@ void FocusEchoFilter::Install() {
 }
 
 bool FocusEchoFilter::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
-        qobject_cast<QLineEdit*>(watched)) {
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) {
+        return false;
+    }
+    if (qobject_cast<QLineEdit*>(watched)) {
         Quiet(static_cast<QWidget*>(watched));
+    } else if (qobject_cast<QAbstractSpinBox*>(watched) || qobject_cast<QComboBox*>(watched)) {
+        // They hand the focus to their own edit directly, past this filter.
+        for (QLineEdit* edit :
+             watched->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+            Quiet(edit);
+        }
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "BootLogoView.h"
 #include "CheckLight.h"
+#include "FindingRows.h"
 #include "Main.h"
 #include "ReportForm.h"
 #include "TestCarts.h"
@@ -46,9 +47,27 @@ class TReportFormTest : public QObject {
         }
         return child;
     }
-    QPushButton* MendButton() { return Child<QPushButton>(report.get(), "MendLogo"); }
+    // The boot logo finding's mend, while the logo is wrong.
+    QPushButton* MendButton() {
+        for (QWidget* control : Child<FindingRows>(report.get(), "Findings")->Controls()) {
+            auto* button = qobject_cast<QPushButton*>(control);
+            if (button && button->text() == QStringLiteral("Write the console's boot logo into "
+                                                           "the cart")) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
     QString Verdict() { return Child<QLabel>(report.get(), "Verdict")->text(); }
-    QString Findings() { return Child<QPlainTextEdit>(report.get(), "Findings")->toPlainText(); }
+    QString Findings() {
+        QStringList lines;
+        for (QWidget* control : Child<FindingRows>(report.get(), "Findings")->Controls()) {
+            if (auto* finding = qobject_cast<QLabel*>(control)) {
+                lines << finding->text();
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
     QString LogoName() { return Child<BootLogoView>(report.get(), "Logo")->accessibleName(); }
     CheckLight* Light() { return Child<CheckLight>(form.get(), "Light"); }
     void Click(QObject* parent, const char* name) {
@@ -131,7 +150,7 @@ void TReportFormTest::aClickOnTheLightAndCtrlROpenTheOneWindowAndEscapeClosesIt(
 void TReportFormTest::followsALoadACalcAndASaveAsTheLightDoes() {
     QCOMPARE(Verdict(), QStringLiteral("No cart loaded"));
     QCOMPARE(Findings(), QString());
-    QVERIFY(!MendButton()->isEnabled());
+    QVERIFY(!MendButton());
 
     Bytes broken = cart::testing::MakeStartingCart(40000);
     broken[0x14D] ^= 0x01;
@@ -141,7 +160,7 @@ void TReportFormTest::followsALoadACalcAndASaveAsTheLightDoes() {
     QCOMPARE(Verdict(), QStringLiteral("Will not start on the console"));
     ExpectFollowsTheLight();
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: right"));
-    QVERIFY(!MendButton()->isEnabled());
+    QVERIFY(!MendButton());
 
     Click(form.get(), "Button3");
     QCOMPARE(Verdict(), QStringLiteral("Starts on the console, with warnings"));
@@ -150,7 +169,7 @@ void TReportFormTest::followsALoadACalcAndASaveAsTheLightDoes() {
     Load(WrongLogoCart("logo.gb"));
     QCOMPARE(Verdict(), QStringLiteral("Will not start on the console"));
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: wrong"));
-    QVERIFY(MendButton()->isEnabled());
+    QVERIFY(MendButton());
 
     // A save that fails part-way (no destination folder) is followed as well.
     Child<QLineEdit>(form.get(), "CartName")->setText(QStringLiteral("SAVED"));
@@ -181,12 +200,12 @@ void TReportFormTest::mendTurnsARedCartGreenAndTheSavedCartStaysGreen() {
     QCOMPARE(Verdict(), QStringLiteral("Will not start on the console"));
     const Bytes before = cart::testing::ReadFile(path);
 
-    Click(report.get(), "MendLogo");
+    MendButton()->click();
     QCOMPARE(failures, QStringList());
     QCOMPARE(Verdict(), QStringLiteral("Starts on the console"));
     QCOMPARE(Light()->accessibleName(), QStringLiteral("Starts on the console"));
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: right"));
-    QVERIFY(!MendButton()->isEnabled());
+    QVERIFY(!MendButton());
     // Nothing reaches the disk before a save.
     QCOMPARE(cart::testing::ReadFile(path), before);
 
@@ -205,12 +224,12 @@ void TReportFormTest::mendWithATypeThatIsNotANumberShowsCalcsMessageAndMendsAllT
     QCOMPARE(failures.size(), 1);
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: wrong"));
 
-    Click(report.get(), "MendLogo");
+    MendButton()->click();
     QCOMPARE(failures.size(), 2);
     QCOMPARE(failures[1], failures[0]);
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: right"));
     QVERIFY(Findings().startsWith(QStringLiteral("Boot logo: right.")));
-    QVERIFY(!MendButton()->isEnabled());
+    QVERIFY(!MendButton());
 }
 
 void TReportFormTest::theWrongPixelsStandOutAndARightLogoIsPlain() {
@@ -238,7 +257,7 @@ void TReportFormTest::theWrongPixelsStandOutAndARightLogoIsPlain() {
     QCOMPARE(logo->accessibleDescription(),
              QStringLiteral("First differs at 272 ($0110); 2 of 384 pixels wrong."));
 
-    Click(report.get(), "MendLogo");
+    QTest::mouseClick(MendButton(), Qt::LeftButton);
     QVERIFY(!legend->isVisible());
     const QImage right = logo->grab().toImage();
     for (int y = 0; y < right.height(); ++y) {
@@ -259,16 +278,16 @@ void TReportFormTest::aScreenReaderMeetsTheWindowThePictureTheFindingsAndTheButt
     QCOMPARE(logo->text(QAccessible::Name), QStringLiteral("Boot logo: wrong"));
     QVERIFY(logo->text(QAccessible::Description).contains(QStringLiteral("272 ($0110)")));
     QAccessibleInterface* findings =
-        QAccessible::queryAccessibleInterface(Child<QPlainTextEdit>(report.get(), "Findings"));
+        QAccessible::queryAccessibleInterface(Child<QWidget>(report.get(), "FindingsArea"));
     QCOMPARE(findings->text(QAccessible::Name), QStringLiteral("Findings"));
-    QVERIFY(findings->textInterface());
-    QCOMPARE(findings->textInterface()->text(0, findings->textInterface()->characterCount()),
-             Findings());
-    for (const auto& [name, text] : {std::pair{"Copy", "Copy"}, {"MendLogo", "Mend boot logo"}}) {
-        QAccessibleInterface* button =
-            QAccessible::queryAccessibleInterface(Child<QPushButton>(report.get(), name));
-        QCOMPARE(button->text(QAccessible::Name), QString::fromLatin1(text));
-        QVERIFY(!button->text(QAccessible::Description).isEmpty());
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(
+        Child<FindingRows>(report.get(), "Findings")->Controls().constFirst());
+    QCOMPARE(first->role(), QAccessible::StaticText);
+    QCOMPARE(first->text(QAccessible::Name), Findings().section(QLatin1Char('\n'), 0, 0));
+    for (QPushButton* button : {Child<QPushButton>(report.get(), "Copy"), MendButton()}) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(shown->text(QAccessible::Name), button->text());
+        QVERIFY(!shown->text(QAccessible::Description).isEmpty());
     }
 }
 
