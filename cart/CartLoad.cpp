@@ -76,8 +76,6 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
     cart.CartImage = image;
     cart.CartLoaded = true;
     cart.LoadedCode = HeldManufacturerCode(image);
-    // A pad planned for the cart before is not this one's.
-    cart.Pad.reset();
 
     // The sum and the length describe the same pass, so they change together.
     RestOfFile rest;
@@ -90,6 +88,8 @@ void LoadValues(CartState& cart, CartFields& fields, const std::string& path,
     }
     cart.RestSum = rest.sum;
     cart.FileLength = rest.length;
+    // A pad planned before is the previous cart's, as are the sum and length it made.
+    cart.Pad.reset();
 
     fields.SetText(Field::CartName, TitleText(image));
     fields.SetText(Field::CheckSum, DecimalText(StoredCheckSum(image)));
