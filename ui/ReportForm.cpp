@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,14 +139,10 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
 
     Bytes = new HeaderBytesView(this);
     Bytes->setObjectName(QStringLiteral("Bytes"));
-    Bytes->setAccessibleName(QStringLiteral("Header bytes"));
-    Bytes->setTabChangesFocus(true);
-    // Room for the five rows of 16 bytes and their offsets, in the fixed font.
-    const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    Bytes->setMinimumWidth(fixed.horizontalAdvance(QString(56, QLatin1Char('0'))) + 24);
-    Bytes->setFixedHeight(fixed.lineSpacing() * 7 + 12);
     auto* bytesCaption = PlainLabel(QStringLiteral("Header bytes:"), "BytesCaption", this);
     bytesCaption->setBuddy(Bytes);
+    auto* bytesLegend = PlainLabel(HeaderBytesView::LegendText(), "BytesLegend", this);
+    bytesLegend->setWordWrap(true);
 
     Copy = new QPushButton(QStringLiteral("Copy"), this);
     Copy->setObjectName(QStringLiteral("Copy"));
@@ -177,6 +172,7 @@ TReportForm::TReportForm(TMainForm& mainForm) : QWidget(nullptr, Qt::Window), ma
     right->addSpacing(6);
     right->addWidget(bytesCaption);
     right->addWidget(Bytes);
+    right->addWidget(bytesLegend);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addSpacing(12);
