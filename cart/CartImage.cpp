@@ -71,6 +71,13 @@ std::optional<ManufacturerCodeBytes> HeldManufacturerCode(const Image& image) {
     return bytes;
 }
 
+void StoreCartField(CartState& cart, HeaderField field, std::span<const std::uint8_t> bytes) {
+    StoreField(cart.CartImage, field, bytes);
+    if (field == HeaderField::ManufacturerCode) {
+        cart.LoadedCode = HeldManufacturerCode(cart.CartImage);
+    }
+}
+
 void StoreTitle(Image& image, const TitleBytes& title,
                 const std::optional<ManufacturerCodeBytes>& code) {
     StoreField(image, HeaderField::Title, title);

@@ -132,14 +132,7 @@ void TMainForm::Button3Click() {
 
 void TMainForm::SetHeaderField(cart::HeaderField field,
                                const std::function<std::vector<std::uint8_t>()>& bytes) {
-    ChangeThenCalc([this, field, &bytes] {
-        cart::StoreField(cart_.CartImage, field, bytes());
-        if (field == cart::HeaderField::ManufacturerCode) {
-            // The code that "Calc" writes after a title that leaves it room is
-            // now the one given, or none where it was cleared.
-            cart_.LoadedCode = cart::HeldManufacturerCode(cart_.CartImage);
-        }
-    });
+    ChangeThenCalc([this, field, &bytes] { cart::StoreCartField(cart_, field, bytes()); });
 }
 
 void TMainForm::ApplyMend(const cart::Mend& mend) {

@@ -108,14 +108,20 @@ struct CartState {
     std::uint64_t FileLength = 0;
     // Whether a file's first block is in the image, also that of an empty file.
     bool CartLoaded = false;
-    // The manufacturer code of the cart as loaded, if it has one, kept through
-    // saves until the next load: a title that leaves it room is written with it,
-    // and the report tells of one written over it.
+    // The manufacturer code of the cart as loaded or as last set through
+    // StoreCartField, if it has one, kept through saves until the next load: a
+    // title that leaves it room is written with it, and the report tells of
+    // one written over it.
     std::optional<ManufacturerCodeBytes> LoadedCode;
     // Written by every save, and cleared by one onto the file it pads, which
     // then holds the padding, and by the next load.
     std::optional<PendingPad> Pad;
 };
+
+// Writes a field into the cart held, as StoreField does; a manufacturer code
+// written becomes the one that a later title leaves room for (none where it
+// was cleared).
+void StoreCartField(CartState& cart, HeaderField field, std::span<const std::uint8_t> bytes);
 
 // The manufacturer code after the title, where the cart holds one.
 std::optional<ManufacturerCodeBytes> HeldManufacturerCode(const Image& image);

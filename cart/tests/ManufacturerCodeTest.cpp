@@ -105,6 +105,24 @@ TEST_F(TitleAndCode, AShortTitleTypedAfterALongOneGivesTheCodeBack) {
     }
 }
 
+// A code set or cleared by the user is the one that a Calc keeps after the title.
+TEST_F(TitleAndCode, ACodeStoredIsTheOneACalcKeeps) {
+    const struct {
+        std::string code;
+        std::string title; // the 15 bytes after the Calc
+    } rows[] = {
+        {"B4XE", "ZELDA\0\0\0\0\0\0B4XE"s},
+        {"\0\0\0\0"s, "ZELDA\0\0\0\0\0\0\0\0\0\0"s},
+    };
+    for (const auto& row : rows) {
+        StoreCartField(cart, HeaderField::ManufacturerCode,
+                       Bytes(row.code.begin(), row.code.end()));
+        CalcValues(cart, fields);
+        EXPECT_EQ(StoredTitle(cart.CartImage), row.title);
+        EXPECT_FALSE(TitleFindingOf(cart).has_value());
+    }
+}
+
 TEST_F(TitleAndCode, ALoadOfACartWithoutCodeForgetsIt) {
     fields.SetText(Field::CartName, "ABCDEFGHIJKLM");
     CalcValues(cart, fields);
