@@ -1,3 +1,4 @@
+#include "AnsweredForm.h"
 #include "CartLoad.h"
 #include "CartReport.h"
 #include "CheckLight.h"
@@ -172,11 +173,7 @@ void HeaderFormTest::init() {
     dir = std::make_unique<cart::testing::TempDir>();
     failures.clear();
     answers.clear();
-    form = std::make_unique<TMainForm>([this](const QString& message, int) { failures << message; },
-                                       [this](QFileDialog&) -> std::optional<QString> {
-                                           return answers.isEmpty() ? std::nullopt
-                                                                    : answers.takeFirst();
-                                       });
+    form = testing::MakeAnsweredForm(failures, answers);
     connect(form.get(), &TMainForm::CartChecked, this,
             [this](const cart::CartState& cart, const cart::CartReport&) { shown = cart; });
     report = std::make_unique<TReportForm>(*form);

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "AnsweredForm.h"
 #include "CheckLight.h"
 #include "TestCarts.h"
 #include "Wcag.h"
@@ -118,12 +119,7 @@ void TMainFormTest::init() {
     failures.clear();
     asked.clear();
     answers.clear();
-    form = std::make_unique<TMainForm>([this](const QString& message, int) { failures << message; },
-                                       [this](QFileDialog& dialog) -> std::optional<QString> {
-                                           asked << dialog.objectName();
-                                           return answers.isEmpty() ? std::nullopt
-                                                                    : answers.takeFirst();
-                                       });
+    form = testing::MakeAnsweredForm(failures, answers, &asked);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }

@@ -1,3 +1,4 @@
+#include "AnsweredForm.h"
 #include "BootLogoView.h"
 #include "CheckLight.h"
 #include "FindingRows.h"
@@ -106,11 +107,7 @@ void TReportFormTest::init() {
     dir = std::make_unique<cart::testing::TempDir>();
     failures.clear();
     answers.clear();
-    form = std::make_unique<TMainForm>([this](const QString& message, int) { failures << message; },
-                                       [this](QFileDialog&) -> std::optional<QString> {
-                                           return answers.isEmpty() ? std::nullopt
-                                                                    : answers.takeFirst();
-                                       });
+    form = testing::MakeAnsweredForm(failures, answers);
     report = std::make_unique<TReportForm>(*form);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
