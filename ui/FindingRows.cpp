@@ -47,7 +47,11 @@ void FindingRows::ShowFindings(const cart::CartReport& report) {
             continue;
         }
         for (const cart::Mend& mend : finding.mends) {
-            auto* button = new QPushButton(QString::fromStdString(mend.text), shown_);
+            // A button reads '&' as its shortcut's mark ("Nintendo R&D1"): doubled,
+            // it shows, and a screen reader hears it, as itself.
+            auto* button = new QPushButton(
+                QString::fromStdString(mend.text).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                shown_);
             button->setObjectName(QStringLiteral("Mend"));
             button->setAccessibleDescription(QStringLiteral("Mends: ") + text->text());
             connect(button, &QPushButton::clicked, this, [this, mend] { mendChosen_(mend); });

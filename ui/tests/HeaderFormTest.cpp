@@ -148,9 +148,10 @@ class HeaderFormTest : public QObject {
         }
         return buttons;
     }
+    // By the name that the user reads and a screen reader hears.
     QPushButton* MendButton(const QString& text) {
         for (QPushButton* button : MendButtons()) {
-            if (button->text() == text) {
+            if (QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name) == text) {
                 return button;
             }
         }
