@@ -46,10 +46,6 @@ const HeaderFieldRow& RowOf(HeaderField field) {
     return *row;
 }
 
-bool IsCodeCharacter(std::uint8_t byte) {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
-}
-
 } // namespace
 
 // Newer carts (Pan Docs, "The Cartridge Header") have a title of at most 11
@@ -60,10 +56,18 @@ bool IsCodeCharacter(std::uint8_t byte) {
 // the code months later, and a plain cart of that time has 0 there, as an old
 // title's padding does. A code wrongly seen keeps four bytes as they were; a code
 // missed would move into the title at the next write.
+bool IsManufacturerCodeCharacter(std::uint8_t byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
+bool IsLetterCodeCharacter(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
 std::optional<ManufacturerCodeBytes> HeldManufacturerCode(const Image& image) {
     const auto code = image.begin() + ManufacturerCodeOffset;
     if (image[ManufacturerCodeOffset - 1] != 0 ||
-        !std::all_of(code, code + ManufacturerCodeLength, IsCodeCharacter)) {
+        !std::all_of(code, code + ManufacturerCodeLength, IsManufacturerCodeCharacter)) {
         return std::nullopt;
     }
     ManufacturerCodeBytes bytes;

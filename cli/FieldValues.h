@@ -4,6 +4,7 @@
 // codes read into the bytes that the fields hold.
 
 #include "CartError.h"
+#include "CartImage.h"
 
 #include <array>
 #include <cstddef>
@@ -32,7 +33,7 @@ template <std::size_t Length> std::array<std::uint8_t, Length> LetterCode(const 
     }
     for (std::size_t at = 0; at < Length; ++at) {
         const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x20 || c > 0x7E) {
+        if (!cart::IsLetterCodeCharacter(c)) {
             throw cart::CartError("only printable ASCII characters fit");
         }
         code[at] = c;

@@ -88,11 +88,12 @@ std::vector<std::uint8_t> BytesOf(const QByteArray& bytes) {
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-// A title's character a byte, as the main window reads them; nothing for a
-// text of another length or with a character beyond U+00FF.
-std::optional<std::vector<std::uint8_t>> Latin1Bytes(const QString& text, qsizetype length) {
-    if (text.size() != length ||
-        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; })) {
+// A character a byte, each one that a code of letters may hold; nothing for a
+// text of another length or with another character.
+std::optional<std::vector<std::uint8_t>> LetterCodeBytes(const QString& text, qsizetype length) {
+    if (text.size() != length || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() <= 0xFF && cart::IsLetterCodeCharacter(std::uint8_t(c.unicode()));
+        })) {
         return std::nullopt;
     }
     return BytesOf(text.toLatin1());
@@ -307,7 +308,7 @@ void HeaderForm::ConfirmNewLicensee() {
         return;
     }
     const std::optional<std::vector<std::uint8_t>> bytes =
-        Latin1Bytes(text, qsizetype(cart::NewLicenseeLength));
+        LetterCodeBytes(text, qsizetype(cart::NewLicenseeLength));
     const std::span<const std::uint8_t> stored =
         cart::FieldBytes(image_, cart::HeaderField::NewLicensee);
     if (bytes && std::equal(stored.begin(), stored.end(), bytes->begin(), bytes->end())) {
@@ -347,8 +348,8 @@ void HeaderForm::ConfirmManufacturerCode() {
         // next write of the title, and lost.
         const bool code = text.size() == qsizetype(cart::ManufacturerCodeLength) &&
                           std::all_of(text.begin(), text.end(), [](QChar c) {
-                              return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                                     (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+                              return c.unicode() <= 0xFF &&
+                                     cart::IsManufacturerCodeCharacter(std::uint8_t(c.unicode()));
                           });
         if (!text.isEmpty() && !code) {
             throw std::invalid_argument(

@@ -125,6 +125,11 @@ void StoreCartField(CartState& cart, HeaderField field, std::span<const std::uin
 
 // The manufacturer code after the title, where the cart holds one.
 std::optional<ManufacturerCodeBytes> HeldManufacturerCode(const Image& image);
+// A character that a manufacturer code is made of: a capital or a digit.
+bool IsManufacturerCodeCharacter(std::uint8_t byte);
+// A character that a code of letters may hold (the new licensee, a code given
+// by the user): printable ASCII.
+bool IsLetterCodeCharacter(std::uint8_t byte);
 
 // Texts are UTF-8; title bytes map one to one onto the characters U+0001..U+00FF.
 

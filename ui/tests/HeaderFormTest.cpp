@@ -529,6 +529,11 @@ void HeaderFormTest::aTextThatIsNoValueGivesAMessageAndKeepsTheCart() {
          QStringLiteral("A new licensee is two characters, or a name from the list.")},
         {"NewLicensee", QStringLiteral("Z\u0100"),
          QStringLiteral("A new licensee is two characters, or a name from the list.")},
+        // Only printable ASCII, as the command line takes it.
+        {"NewLicensee", QStringLiteral("Z\u00E9"),
+         QStringLiteral("A new licensee is two characters, or a name from the list.")},
+        {"NewLicensee", QStringLiteral("Z\t"),
+         QStringLiteral("A new licensee is two characters, or a name from the list.")},
         {"ManufacturerCode", QStringLiteral("AB1"),
          QStringLiteral("A manufacturer code is four capitals or digits, or none to clear it.")},
         {"ManufacturerCode", QStringLiteral("AB-1"),
