@@ -56,6 +56,15 @@ const HeaderFieldRow& RowOf(HeaderField field) {
 // the code months later, and a plain cart of that time has 0 there, as an old
 // title's padding does. A code wrongly seen keeps four bytes as they were; a code
 // missed would move into the title at the next write.
+bool HasRoomForManufacturerCode(const Image& image) {
+    if (HeldManufacturerCode(image)) {
+        return true;
+    }
+    const auto title = image.begin() + TitleOffset;
+    return std::all_of(title + ShortTitleLength - 1, title + TitleLength,
+                       [](std::uint8_t byte) { return byte == 0; });
+}
+
 bool IsManufacturerCodeCharacter(std::uint8_t byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
 }

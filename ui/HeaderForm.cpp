@@ -212,19 +212,16 @@ void HeaderForm::ShowImage(const cart::Image& image, bool loaded) {
     ShowNewLicensee(cart::FieldBytes(image, HeaderField::NewLicensee));
     Version->setValue(cart::FieldByte(image, HeaderField::Version));
 
-    // A code is edited where the cart holds one, or where the title leaves its
-    // bytes, and the one before them, zero; a longer title owns them.
+    // A longer title owns the code's bytes.
     const std::optional<cart::ManufacturerCodeBytes> code = cart::HeldManufacturerCode(image);
-    const std::span<const std::uint8_t> title = cart::FieldBytes(image, HeaderField::Title);
-    const bool room = std::all_of(title.begin() + cart::ShortTitleLength - 1, title.end(),
-                                  [](std::uint8_t byte) { return byte == 0; });
+    const bool room = cart::HasRoomForManufacturerCode(image);
     ManufacturerCode->setText(code ? Text(cart::ManufacturerCodeText(*code)) : QString());
-    ManufacturerCode->setReadOnly(!code && !room);
-    ManufacturerCode->setPlaceholderText(code || room || !loaded ? QString()
-                                                                 : QStringLiteral("in the title"));
+    ManufacturerCode->setReadOnly(!room);
+    ManufacturerCode->setPlaceholderText(room || !loaded ? QString()
+                                                         : QStringLiteral("in the title"));
     ManufacturerCode->setAccessibleDescription(
-        code || room ? QStringLiteral("Four capitals or digits; none to clear it")
-                     : QStringLiteral("The title takes these bytes"));
+        room ? QStringLiteral("Four capitals or digits; none to clear it")
+             : QStringLiteral("The title takes these bytes"));
 }
 
 void HeaderForm::ShowChoice(QComboBox* choice, std::uint8_t code) {

@@ -125,6 +125,10 @@ void StoreCartField(CartState& cart, HeaderField field, std::span<const std::uin
 
 // The manufacturer code after the title, where the cart holds one.
 std::optional<ManufacturerCodeBytes> HeldManufacturerCode(const Image& image);
+// Whether a manufacturer code can be written without taking the title's
+// bytes: the cart holds one, or the title leaves its bytes, and the one
+// before them, zero.
+bool HasRoomForManufacturerCode(const Image& image);
 // A character that a manufacturer code is made of: a capital or a digit.
 bool IsManufacturerCodeCharacter(std::uint8_t byte);
 // A character that a code of letters may hold (the new licensee, a code given

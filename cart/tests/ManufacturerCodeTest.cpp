@@ -159,5 +159,24 @@ TEST(TitleAndCodeRead, ATitleStoredOnTheReadCartKeepsOrTakesTheCode) {
     }
 }
 
+TEST(ManufacturerCodeRoom, IsWhereTheCartHoldsACodeOrTheTitleLeavesItsBytesZero) {
+    const struct {
+        const char* name;
+        std::string title; // the 15 bytes at 0x134
+        bool room;
+    } rows[] = {
+        {"code", "ZELDA\0\0\0\0\0\0AZLE"s, true},
+        {"short title", "ZELDA\0\0\0\0\0\0\0\0\0\0"s, true},
+        {"fifteen letters", "ABCDEFGHIJKLMNO", false},
+        {"eleven letters", "ABCDEFGHIJK\0\0\0\0"s, false},
+        {"lower-case code", "ZELDA\0\0\0\0\0\0azle"s, false},
+    };
+    for (const auto& row : rows) {
+        Image image{};
+        std::copy(row.title.begin(), row.title.end(), image.begin() + TitleOffset);
+        EXPECT_EQ(HasRoomForManufacturerCode(image), row.room) << row.name;
+    }
+}
+
 } // namespace
 } // namespace cart
