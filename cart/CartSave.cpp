@@ -4,10 +4,10 @@
 #include "CartSave.h"
 
 #include "CartError.h"
-#include "CartPadding.h"
 #include "CartPass.h"
 #include "CheckValues.h"
 #include "CopyOutput.h"
+#include "CopyPadding.h"
 #include "FileOpen.h"
 #include "IoError.h"
 #include "SaveMethod.h"
@@ -23,51 +23,6 @@
 namespace cart {
 
 namespace {
-
-// What a pass that read rest gives once saved's pending pad is written after
-// it: the image's bytes up to its end, which the pad filled, then the fill.
-RestOfFile PaddedRest(const CartState& saved, RestOfFile rest) {
-    if (!saved.Pad || rest.length >= saved.FileLength) {
-        return rest;
-    }
-    const std::uint64_t fillFrom = std::max<std::uint64_t>(rest.length, ImageSize);
-    if (saved.FileLength > fillFrom) {
-        rest.sum = static_cast<std::uint16_t>(
-            rest.sum + FillSum(saved.FileLength - fillFrom, saved.Pad->Fill));
-    }
-    rest.length = saved.FileLength;
-    return rest;
-}
-
-// Writes the padding that PaddedRest counts, after the rest of the source;
-// zeros as a hole, which a regular file keeps as one.
-void WritePadding(const CartState& saved, CopyOutput& out, std::uint64_t from,
-                  const PassProgress& told, const std::function<void()>& stopIfSignalled) {
-    const std::uint64_t end = saved.FileLength;
-    if (from < ImageSize) {
-        const std::size_t upTo = static_cast<std::size_t>(std::min<std::uint64_t>(end, ImageSize));
-        out.Write(std::span(saved.CartImage.data() + from, upTo - from));
-        from = upTo;
-    }
-    Block block;
-    block.fill(saved.Pad->Fill);
-    while (from < end) {
-        stopIfSignalled();
-        // Up to the next block's start first, so that the writes after it
-        // cover whole pages, as a copy's do.
-        const std::size_t n = static_cast<std::size_t>(
-            std::min<std::uint64_t>(end - from, block.size() - from % block.size()));
-        if (saved.Pad->Fill == 0) {
-            out.ZerosPastSource(n);
-        } else {
-            out.Write(std::span(block.data(), n));
-        }
-        from += n;
-        if (told.progress) {
-            told.progress(from, told.total, told.cancellable);
-        }
-    }
-}
 
 // How far a pass over source goes: to its end, or past it to a pending pad's.
 PassProgress ProgressOfSave(const CartState& saved, File& source, const Progress& progress,
