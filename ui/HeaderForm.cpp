@@ -3,6 +3,7 @@
 
 #include "HeaderForm.h"
 
+#include "CodeChoice.h"
 #include "HeaderCodes.h"
 #include "Main.h"
 
@@ -18,9 +19,6 @@
 namespace ui {
 namespace {
 
-// Marks the one item of a choice that shows a code its table lacks.
-constexpr int OutsideTableRole = Qt::UserRole + 1;
-
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -30,47 +28,6 @@ QString Caption(cart::HeaderField field) {
     QString name = Text(std::string(cart::FieldName(field)));
     name[0] = name[0].toUpper();
     return name;
-}
-
-// The codes of a byte field's table, each with the core's text of it.
-template <typename Row>
-QList<std::pair<int, QString>> Choices(std::span<const Row> rows,
-                                       std::string (*text)(std::uint8_t)) {
-    QList<std::pair<int, QString>> choices;
-    for (const Row& row : rows) {
-        choices.append({row.code, Text(text(row.code))});
-    }
-    return choices;
-}
-
-std::string (*CodeText(cart::HeaderField field))(std::uint8_t) {
-    switch (field) {
-    case cart::HeaderField::Mapper:
-        return cart::MapperText;
-    case cart::HeaderField::ROMSize:
-        return cart::ROMSizeText;
-    case cart::HeaderField::RAMSize:
-        return cart::RAMSizeText;
-    case cart::HeaderField::Destination:
-        return cart::DestinationText;
-    default:
-        return cart::OldLicenseeText;
-    }
-}
-
-QList<std::pair<int, QString>> ChoicesOf(cart::HeaderField field) {
-    switch (field) {
-    case cart::HeaderField::Mapper:
-        return Choices(cart::MapperRows(), cart::MapperText);
-    case cart::HeaderField::ROMSize:
-        return Choices(cart::ROMSizeRows(), cart::ROMSizeText);
-    case cart::HeaderField::RAMSize:
-        return Choices(cart::RAMSizeRows(), cart::RAMSizeText);
-    case cart::HeaderField::Destination:
-        return Choices(cart::DestinationRows(), cart::DestinationText);
-    default:
-        return Choices(cart::OldLicenseeRows(), cart::OldLicenseeText);
-    }
 }
 
 // "128 ($80)", "1234 ($04D2)": a number as the main window shows it, and its hex.
@@ -155,9 +112,7 @@ HeaderForm::HeaderForm(TMainForm& mainForm, QWidget* parent)
 QComboBox* HeaderForm::AddChoice(cart::HeaderField field, const char* name) {
     auto* choice = new QComboBox(this);
     choice->setObjectName(QString::fromLatin1(name));
-    for (const auto& [code, text] : ChoicesOf(field)) {
-        choice->addItem(text, code);
-    }
+    FillCodeChoice(*choice, field);
     // The old licensees' longest names would make the form as wide as they are.
     choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     choice->setMinimumContentsLength(26);
@@ -207,7 +162,7 @@ void HeaderForm::ShowImage(const cart::Image& image, bool loaded) {
                                                           {HeaderField::Destination, Destination},
                                                           {HeaderField::OldLicensee, OldLicensee}};
     for (const auto& [field, choice] : choices) {
-        ShowChoice(choice, cart::FieldByte(image, field));
+        ShowCode(*choice, field, cart::FieldByte(image, field));
     }
     ShowNewLicensee(cart::FieldBytes(image, HeaderField::NewLicensee));
     Version->setValue(cart::FieldByte(image, HeaderField::Version));
@@ -222,33 +177,6 @@ void HeaderForm::ShowImage(const cart::Image& image, bool loaded) {
     ManufacturerCode->setAccessibleDescription(
         room ? QStringLiteral("Four capitals or digits; none to clear it")
              : QStringLiteral("The title takes these bytes"));
-}
-
-void HeaderForm::ShowChoice(QComboBox* choice, std::uint8_t code) {
-    const int last = choice->count() - 1;
-    const bool outsideShown = choice->itemData(last, OutsideTableRole).toBool();
-    const int index = choice->findData(int(code));
-    if (index >= 0 && !(outsideShown && index == last)) {
-        if (outsideShown) {
-            choice->removeItem(last);
-        }
-        choice->setCurrentIndex(index);
-        return;
-    }
-    // A code outside the table, shown as the core shows it, an item of its own.
-    const cart::HeaderField field =
-        std::find_if(rows_.begin(), rows_.end(), [choice](const auto& row) {
-            return row.second == choice;
-        })->first;
-    const QString text = Text(CodeText(field)(code));
-    if (outsideShown) {
-        choice->setItemText(last, text);
-        choice->setItemData(last, int(code));
-    } else {
-        choice->addItem(text, int(code));
-        choice->setItemData(choice->count() - 1, true, OutsideTableRole);
-    }
-    choice->setCurrentIndex(choice->count() - 1);
 }
 
 void HeaderForm::ShowNewLicensee(std::span<const std::uint8_t> code) {

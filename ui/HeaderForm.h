@@ -40,7 +40,6 @@ class HeaderForm : public QWidget {
     QComboBox* AddChoice(cart::HeaderField field, const char* name);
     QLineEdit* AddShown(cart::HeaderField field, const char* name);
     void AddRow(cart::HeaderField field, QWidget* control);
-    void ShowChoice(QComboBox* choice, std::uint8_t code);
     void ShowNewLicensee(std::span<const std::uint8_t> code);
     void Choose(cart::HeaderField field, QComboBox* choice, int index);
     void ConfirmNewLicensee();
