@@ -78,4 +78,12 @@ std::uint8_t DestinationValue(const std::string& text) {
     return ByteValue(text);
 }
 
+cart::ManufacturerCodeBytes GameIdValue(const std::string& text) {
+    const cart::ManufacturerCodeBytes code = LetterCode<cart::ManufacturerCodeLength>(text);
+    if (!std::all_of(code.begin(), code.end(), cart::IsManufacturerCodeCharacter)) {
+        throw cart::CartError("only capitals and digits make a manufacturer code");
+    }
+    return code;
+}
+
 } // namespace cli

@@ -41,4 +41,8 @@ template <std::size_t Length> std::array<std::uint8_t, Length> LetterCode(const 
     return code;
 }
 
+// Four capitals or digits, as a cart's manufacturer code is read back: any
+// other bytes there would be read as the title's, and moved with it.
+cart::ManufacturerCodeBytes GameIdValue(const std::string& text);
+
 } // namespace cli

@@ -79,8 +79,7 @@ Edits ReadEdits(const PatchOptions& options) {
     }
     edits.licensee = ReadText<std::array<std::uint8_t, cart::NewLicenseeLength>>(
         options.licensee, "--licensee", LetterCode<cart::NewLicenseeLength>);
-    edits.gameId = ReadText<cart::ManufacturerCodeBytes>(options.gameId, "--game-id",
-                                                         LetterCode<cart::ManufacturerCodeLength>);
+    edits.gameId = ReadText<cart::ManufacturerCodeBytes>(options.gameId, "--game-id", GameIdValue);
     if (options.pad) {
         edits.padFill = options.pad->empty()
                             ? cart::DefaultPadFill

@@ -191,7 +191,7 @@ int RunCommandLine(int argc, char* argv[]) {
         {"--old-licensee", patch.oldLicensee, "The old licensee code", "N"},
         {"--licensee", patch.licensee, "The new licensee: two characters", "XX"},
         {"--rom-version", patch.romVersion, "The version number", "N"},
-        {"--game-id", patch.gameId, "The manufacturer code: four characters", "XXXX"},
+        {"--game-id", patch.gameId, "The manufacturer code: four capitals or digits", "XXXX"},
     };
     for (const auto& field : fields) {
         patchCommand->add_option(field.name, field.value, field.help)->type_name(field.type);

@@ -967,6 +967,8 @@ TEST(RomwickCliPatch, BadValuesAreToldAndWriteNothing) {
         {{"--ram-size", "8MB"}, "--ram-size: a size is a number of KiB: 8KiB"},
         {{"--licensee", "1"}, "--licensee: must be 2 characters"},
         {{"--game-id", "ABC\x01"}, "--game-id: only printable ASCII characters fit"},
+        {{"--game-id", "abcd"}, "--game-id: only capitals and digits make a manufacturer code"},
+        {{"-i", "AB-1"}, "--game-id: only capitals and digits make a manufacturer code"},
         {{"--game-id", "ABCD", "--title", "TWELVE CHARS"},
          "--title: at most 11 characters beside a game id"},
         {{"--pad=256"}, "--pad: must be 0 to 255 ($FF)"},
