@@ -119,8 +119,12 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
     ASSERT_NE(cartA, cartB);
 
     std::mt19937 random(20261220);
-    std::uniform_int_distribution<long> delay(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 4);
+    // A save's time varies with the machine's load, so the delays follow it: a
+    // kill that came after the save had ended shortens the longest delay, one
+    // that ended a save lengthens it a little. About five in six then land
+    // inside a save, the rest just past its end, whatever the first took.
+    long longestDelay =
+        std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 4;
     Bytes held = cartB;
     int killedBeforeTheEnd = 0;
     int damaged = 0;
@@ -135,9 +139,12 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewCart) {
         const Bytes& saving = i % 2 ? cartB : cartA;
         const pid_t child =
             StartSave(GetParam(), source, destination, i % 2 ? "KILLED B" : "KILLED A");
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, longestDelay)(random)));
         ::kill(child, SIGKILL);
-        killedBeforeTheEnd += !Finish(child);
+        const bool killedInTheSave = !Finish(child);
+        killedBeforeTheEnd += killedInTheSave;
+        longestDelay = killedInTheSave ? longestDelay * 17 / 16 + 1 : longestDelay * 3 / 4 + 1;
         Bytes left = testing::ReadFile(destination);
         damaged += left != held && left != saving;
         held = std::move(left);
