@@ -653,27 +653,32 @@ TEST(RomwickCliCheck, AFullOutputIsAFailure) {
     EXPECT_EQ(ran.err, "romwick-cli: standard output: No space left on device\n");
 }
 
-// Many names of one 8 MB cart, read one after the other, make a run of a few
-// seconds: a sparse cart no longer does, its holes are not read.
+// Many names of one cart on a slow disk (each read waits), so that the run
+// lasts seconds however fast the machine: long enough for the line to show.
 TEST(RomwickCliCheck, ShowsProgressOnATerminalOnly) {
     const TempDir dir;
     const std::string carts = dir.Path("carts");
     fs::create_directory(carts);
-    WriteFile(carts + "/0.gb", cart::testing::MakeCart(8 << 20));
-    for (int i = 1; i < 2000; ++i) {
+    WriteFile(carts + "/0.gb", cart::testing::MakeCart(64 << 10));
+    constexpr int Carts = 300;
+    for (int i = 1; i < Carts; ++i) {
         fs::create_hard_link(carts + "/0.gb", carts + "/" + std::to_string(i) + ".gb");
     }
+    // A sanitized program lets the slow disk come first.
     const std::string command =
-        std::string(std::getenv("ROMWICK_CLI")) + " check --jobs 1 " + carts;
+        std::string("env LD_PRELOAD='" ROMWICK_SLOW_DISK "' ROMWICK_SLOW_FILE='") + carts +
+        "/0.gb'" + " ASAN_OPTIONS=verify_asan_link_order=0 '" + std::getenv("ROMWICK_CLI") +
+        "' check --jobs 1 '" + carts + "'";
     const ProgramResult terminal = RunProgram({"script", "-qec", command, "/dev/null"});
     EXPECT_EQ(terminal.status, 1);
     EXPECT_NE(terminal.out.find("\r\033[KChecked "), std::string::npos)
         << terminal.out.substr(0, 200);
-    EXPECT_NE(terminal.out.find(" of 2000 carts"), std::string::npos);
+    EXPECT_NE(terminal.out.find(" of " + std::to_string(Carts) + " carts"), std::string::npos);
     // Cleared at the end: no count is left standing.
     const std::size_t last = terminal.out.rfind("Checked ");
     EXPECT_NE(terminal.out.find("\r\033[K", last), std::string::npos);
-    EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind("2000 carts: ")), std::string::npos);
+    EXPECT_EQ(terminal.out.find("Checked ", terminal.out.rfind(std::to_string(Carts) + " carts: ")),
+              std::string::npos);
 
     const ProgramResult file = RunCli({"check", "--jobs", "1", carts});
     EXPECT_EQ(file.status, 1);

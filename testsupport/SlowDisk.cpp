@@ -1,7 +1,7 @@
-// A slow disk for the end-to-end test, preloaded into the real program
-// (LD_PRELOAD): each read of the file named in ROMWICK_SLOW_FILE first waits
-// 2 ms, so that a load of a 64 MB cart lasts seconds, as from a slow USB stick.
-// Every other file reads as it does.
+// A slow disk for the end-to-end tests, preloaded into a real program
+// (LD_PRELOAD): each read of the file named in ROMWICK_SLOW_FILE (by any of its
+// names) first waits 2 ms, so that a load of a 64 MB cart lasts seconds, as
+// from a slow USB stick. Every other file reads as it does.
 
 #include <dlfcn.h>
 #include <sys/stat.h>
