@@ -34,7 +34,7 @@ enum class RAMCode {
 };
 
 // How much ROM and RAM a mapper reaches, in bytes; 0 where the reference gives
-// no limit.
+// no limit, or where the RAM size code must be 0 anyway (MBC2, MBC7).
 struct MapperReach {
     std::uint64_t rom = 0;
     std::uint64_t ram = 0;
@@ -72,7 +72,8 @@ struct ROMSizeRow {
     std::uint64_t Bytes() const { return banks * 16 * KiB; }
 };
 
-// A code that unofficial docs gave as 2 KiB, which no cart ever had.
+// A code that unofficial docs gave as 2 KiB, a size that no cart ever had
+// (though some homebrew carts carry the code).
 inline constexpr std::uint8_t UnusedRAMSizeCode = 1;
 
 struct RAMSizeRow {
