@@ -42,10 +42,12 @@ CartReport CheckCart(const CartState& cart) {
         {ROMSizeOffset + 1, ROMSizeFinding(cart)},
         {ROMSizeOffset + 1, ROMReachFinding(image)},
         {RAMSizeOffset + 1, RAMFitFinding(image)},
+        {ManufacturerCodeOffset + ManufacturerCodeLength, ManufacturerCodeFinding(image)},
         {CartTypeOffset + 1, CartTypeFinding(image)},
         {MapperOffset + 1, MapperFinding(image)},
         {RAMSizeOffset + 1, RAMSizeFinding(image)},
         {DestinationOffset + 1, DestinationFinding(image)},
+        {OldLicenseeOffset + 1, OldLicenseeFinding(image)},
         {VersionOffset + 1, VersionFinding(image)}};
     std::vector<Finding> findings;
     if (cart.FileLength < HeaderEnd) {

@@ -52,7 +52,11 @@ Finding PastReach(Reach reach, HeaderField field, const std::string& start, cons
 std::optional<Finding> NewLicenseeFinding(const Image& image) {
     const std::uint8_t old = FieldByte(image, HeaderField::OldLicensee);
     const std::span<const std::uint8_t> code = FieldBytes(image, HeaderField::NewLicensee);
-    if (old == SGBLicensee || !NewLicenseeSet(code)) {
+    if (old == SGBLicensee) {
+        return Finding{Severity::Note, "New licensee: " + NewLicenseeText(code) + ".",
+                       HeaderField::NewLicensee};
+    }
+    if (!NewLicenseeSet(code)) {
         return std::nullopt;
     }
     // The Color Game Boy picks an old cart's colours from the licensee it reads.

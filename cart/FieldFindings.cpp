@@ -178,6 +178,22 @@ Finding DestinationFinding(const Image& image) {
             HeaderField::Destination};
 }
 
+Finding OldLicenseeFinding(const Image& image) {
+    return {Severity::Note,
+            "Old licensee: " + OldLicenseeText(FieldByte(image, HeaderField::OldLicensee)) + ".",
+            HeaderField::OldLicensee};
+}
+
+// Only where the cart holds one. The code is capitals and digits, safe in any output.
+std::optional<Finding> ManufacturerCodeFinding(const Image& image) {
+    const std::optional<ManufacturerCodeBytes> code = HeldManufacturerCode(image);
+    if (!code) {
+        return std::nullopt;
+    }
+    return Finding{Severity::Note, "Manufacturer code: " + ManufacturerCodeText(*code) + ".",
+                   HeaderField::ManufacturerCode};
+}
+
 Finding VersionFinding(const Image& image) {
     return {Severity::Note, "Version: " + ByteText(FieldByte(image, HeaderField::Version)) + ".",
             HeaderField::Version};

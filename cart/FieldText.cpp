@@ -1,11 +1,13 @@
 // The texts of the edit fields as header bytes and back: a title in Latin-1,
-// the type values as integers in decimal or hex; and the manufacturer code's text.
+// the type values as integers in decimal or hex; and the text of the codes of
+// letters (the manufacturer code, the new licensee).
 
 #include "CartImage.h"
 
 #include "CartError.h"
 
 #include <optional>
+#include <span>
 
 namespace cart {
 
@@ -18,6 +20,14 @@ void AppendLatin1(std::string& text, std::uint8_t byte) {
         text += static_cast<char>(0xC0 | (byte >> 6));
         text += static_cast<char>(0x80 | (byte & 0x3F));
     }
+}
+
+std::string LettersText(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        AppendLatin1(text, byte);
+    }
+    return text;
 }
 
 // The next character of a UTF-8 text as its Latin-1 byte, or nothing when it
@@ -127,11 +137,11 @@ TitleBytes TitleFromText(const std::string& text) {
 }
 
 std::string ManufacturerCodeText(const ManufacturerCodeBytes& code) {
-    std::string text;
-    for (const std::uint8_t byte : code) {
-        AppendLatin1(text, byte);
-    }
-    return text;
+    return LettersText(code);
+}
+
+std::string FieldLetters(const Image& image, HeaderField field) {
+    return LettersText(FieldBytes(image, field));
 }
 
 std::string DecimalText(unsigned value) {

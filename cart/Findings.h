@@ -22,12 +22,17 @@ Finding CartTypeFinding(const Image& image);
 Finding MapperFinding(const Image& image);
 Finding RAMSizeFinding(const Image& image);
 Finding DestinationFinding(const Image& image);
+Finding OldLicenseeFinding(const Image& image);
 Finding VersionFinding(const Image& image);
+// Where the cart holds a manufacturer code.
+std::optional<Finding> ManufacturerCodeFinding(const Image& image);
 // On a title written over the manufacturer code that the cart was loaded with.
 std::optional<Finding> TitleFinding(const CartState& cart);
 
-// On codes that disagree with each other, only where they do (CodeChecks.cpp).
+// The new licensee: read where the old licensee is $33, else where it is set
+// and so ignored (CodeChecks.cpp).
 std::optional<Finding> NewLicenseeFinding(const Image& image);
+// On codes that disagree with each other, only where they do (CodeChecks.cpp).
 std::optional<Finding> ROMReachFinding(const Image& image);
 std::optional<Finding> RAMFitFinding(const Image& image);
 

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace cli {
 
 namespace {
@@ -58,14 +60,19 @@ std::string ReportText(const std::string& path, const cart::CartReport& report, 
 
 nlohmann::json HeaderJson(const cart::CartState& cart) {
     const cart::Image& image = cart.CartImage;
+    const std::optional<cart::ManufacturerCodeBytes> code = cart::HeldManufacturerCode(image);
     return {
         {"title", cart::TitleText(image)},
+        {"manufacturer_code",
+         code ? nlohmann::json(cart::ManufacturerCodeText(*code)) : nlohmann::json(nullptr)},
         {"cart_type", image[cart::CartTypeOffset]},
         {"sgb_type", image[cart::SGBTypeOffset]},
         {"mapper", image[cart::MapperOffset]},
         {"rom_size", image[cart::ROMSizeOffset]},
         {"ram_size", image[cart::RAMSizeOffset]},
         {"destination", image[cart::DestinationOffset]},
+        {"new_licensee", cart::FieldLetters(image, cart::HeaderField::NewLicensee)},
+        {"old_licensee", image[cart::OldLicenseeOffset]},
         {"version", image[cart::VersionOffset]},
         {"complement",
          {{"stored", image[cart::ComplementOffset]}, {"computed", cart::HeaderComplement(image)}}},

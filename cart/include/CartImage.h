@@ -151,6 +151,9 @@ void StoreTitle(Image& image, const TitleBytes& title,
 void StoreTitle(Image& image, const TitleBytes& title);
 // The code's four characters, a byte each as in the title.
 std::string ManufacturerCodeText(const ManufacturerCodeBytes& code);
+// A field's bytes as characters, a byte each as in the title, zero bytes kept:
+// the new licensee's two.
+std::string FieldLetters(const Image& image, HeaderField field);
 
 std::string DecimalText(unsigned value);
 

@@ -59,12 +59,14 @@ struct Finding {
 
 struct CartReport {
     Verdict verdict;
-    // Boot logo, header complement, global checksum, SGB, the new licensee where
-    // the console skips it, ROM size, the ROM and RAM that the mapper reaches,
-    // then the cart type, mapper, RAM size, destination and version; none while
-    // no cart is loaded. Those after the checksum that tell of nothing amiss
-    // (the licensee, the mapper's reach) are left out. Last, the title where it
-    // has been written over the manufacturer code that the cart was loaded with.
+    // Boot logo, header complement, global checksum, SGB, the new licensee (read,
+    // or skipped by the console), ROM size, the ROM and RAM that the mapper
+    // reaches, then the manufacturer code, cart type, mapper, RAM size,
+    // destination, old licensee and version; none while no cart is loaded. A new
+    // licensee that is unset and skipped, the mapper's reach where it tells of
+    // nothing amiss and a manufacturer code that the cart lacks are left out.
+    // Last, the title where it has been written over the manufacturer code that
+    // the cart was loaded with.
     // A file shorter than the header gets its length first, and only the findings
     // whose bytes it has.
     std::vector<Finding> findings;

@@ -315,6 +315,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckCart, ReadsAsAWholeReportInItsOrder) {
     Bytes bytes = testing::MakeStartingCart(32768);
+    // A short title, then a manufacturer code.
+    const std::string_view title("ZELDA\0\0\0\0\0\0AZLE", TitleLength);
+    std::copy(title.begin(), title.end(), bytes.begin() + TitleOffset);
+    bytes[NewLicenseeOffset] = '0';
+    bytes[NewLicenseeOffset + 1] = '1';
     bytes[MapperOffset] = 0x03;
     bytes[RAMSizeOffset] = 3;
     bytes[DestinationOffset] = 1;
@@ -329,14 +334,17 @@ TEST(CheckCart, ReadsAsAWholeReportInItsOrder) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "Boot logo: right.",
-                         "Header complement: right, 76 ($4C).",
-                         "Global checksum: right, 50440 ($C508).",
+                         "Header complement: right, 43 ($2B).",
+                         "Global checksum: right, 50184 ($C408).",
                          "SGB: type 3 ($03), old licensee 51 ($33): Super Game Boy functions on.",
+                         "New licensee: Nintendo R&D1 (\"01\").",
                          "ROM size: 32768 ($8000) bytes, as code 0 ($00) says.",
+                         "Manufacturer code: AZLE.",
                          "Cart type: 128 ($80): Color functions, runs on both consoles.",
                          "Mapper: MBC1+RAM+BATTERY ($03).",
                          "RAM size: 32 KiB, code 3 ($03).",
                          "Destination: Overseas only, 1 ($01).",
+                         "Old licensee: New licensee code ($33).",
                          "Version: 2 ($02).",
                      }));
     EXPECT_EQ(VerdictText(report.verdict), "Starts on the console");

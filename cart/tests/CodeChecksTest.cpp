@@ -567,6 +567,7 @@ TEST(CheckCart, PutsTheChecksBesideTheFieldsTheyConcern) {
                   "Mapper: MBC1 ($01).",
                   "RAM size: 8 KiB, code 2 ($02).",
                   "Destination: unknown, 104 ($68).",
+                  "Old licensee: Nintendo ($01).",
                   "Version: 155 ($9B).",
               }));
 }

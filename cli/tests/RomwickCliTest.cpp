@@ -154,12 +154,14 @@ TEST(RomwickCliCheck, TellsEachFaultWithItsFindingsAndExitStatus) {
         EXPECT_EQ(plain.status, fault.exitCode);
         EXPECT_EQ(RunCli({"check", "--strict", path}).status, fault.strictExitCode);
 
-        // Every finding with --verbose: the ten checks, the faults among them,
+        // Every finding with --verbose: the eleven checks, and the new licensee
+        // where the old one is $33 and so it is read; the faults among them,
         // each with its mends on lines of their own.
         std::vector<std::string> verbose = Lines(RunCli({"check", "--verbose", path}).out);
         std::erase_if(verbose,
                       [](const std::string& line) { return line.starts_with("    mend: "); });
-        EXPECT_EQ(verbose.size(), bytes.empty() ? 3u : 12u);
+        const bool newLicenseeRead = !bytes.empty() && bytes[cart::OldLicenseeOffset] == 0x33;
+        EXPECT_EQ(verbose.size(), bytes.empty() ? 3u : newLicenseeRead ? 14u : 13u);
         for (std::size_t i = 1; i + 1 < expected.size(); ++i) {
             EXPECT_NE(std::find(verbose.begin(), verbose.end(), expected[i]), verbose.end());
         }
@@ -287,17 +289,20 @@ TEST_F(RomwickCliFolder, JsonLinesHoldTheHeaderAsTheCartsBytesHaveIt) {
         {"cart_type", cart::CartTypeOffset}, {"sgb_type", cart::SGBTypeOffset},
         {"mapper", cart::MapperOffset},      {"rom_size", cart::ROMSizeOffset},
         {"ram_size", cart::RAMSizeOffset},   {"destination", cart::DestinationOffset},
-        {"version", cart::VersionOffset},
+        {"version", cart::VersionOffset},    {"old_licensee", cart::OldLicenseeOffset},
     };
     for (const auto& [name, offset] : bytes) {
         EXPECT_EQ(header[name], faulty[offset]) << name;
     }
+    EXPECT_EQ(header["new_licensee"], std::string(faulty.begin() + cart::NewLicenseeOffset,
+                                                  faulty.begin() + cart::NewLicenseeOffset + 2));
+    EXPECT_TRUE(header["manufacturer_code"].is_null());
     EXPECT_EQ(header["complement"]["stored"], faulty[cart::ComplementOffset]);
     EXPECT_EQ(header["complement"]["computed"], cart::testing::ConsoleComplement(faulty));
     EXPECT_EQ(header["checksum"]["stored"], cart::testing::StoredCheckSumOf(faulty));
     EXPECT_EQ(header["checksum"]["computed"], cart::testing::ConsoleCheckSum(faulty));
     EXPECT_EQ(header["file_length"], faulty.size());
-    ASSERT_EQ(cart["findings"].size(), 10u);
+    ASSERT_EQ(cart["findings"].size(), 11u);
     EXPECT_EQ(cart["findings"][1]["severity"], "stops");
     EXPECT_EQ(cart["findings"][1]["text"],
               "Header complement: stored " + Hex(faulty[cart::ComplementOffset], 2) +
