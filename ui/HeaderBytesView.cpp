@@ -37,7 +37,8 @@ QString OffsetText(std::size_t offset) {
     return QLatin1Char('$') + HexText(unsigned(offset), 4);
 }
 
-QString HeaderText(const cart::Image& image) {
+// The bytes from end on, which the file lacks, as "--" and a blank.
+QString HeaderText(const cart::Image& image, std::size_t end) {
     QStringList rows;
     for (std::size_t row = 0; row < RowCount; ++row) {
         const std::size_t start = cart::HeaderOffset + row * RowLength;
@@ -45,8 +46,12 @@ QString HeaderText(const cart::Image& image) {
         QString chars;
         for (std::size_t i = 0; i < RowLength; ++i) {
             const std::uint8_t byte = image[start + i];
-            hex += (i ? QStringLiteral(" ") : QString()) + HexText(byte, 2);
-            chars += byte >= 0x20 && byte < 0x7F ? QChar(char16_t(byte)) : QLatin1Char('.');
+            const bool lacked = start + i >= end;
+            hex += (i ? QStringLiteral(" ") : QString()) +
+                   (lacked ? QStringLiteral("--") : HexText(byte, 2));
+            chars += lacked                        ? QLatin1Char(' ')
+                     : byte >= 0x20 && byte < 0x7F ? QChar(char16_t(byte))
+                                                   : QLatin1Char('.');
         }
         rows << HexText(unsigned(start), 4) + QStringLiteral("  ") + hex + QStringLiteral("  ") +
                     chars;
@@ -170,10 +175,11 @@ HeaderBytesView::HeaderBytesView(QWidget* parent)
 }
 
 void HeaderBytesView::ShowHeader(const cart::Image& now, const cart::Image& loaded,
-                                 const cart::CartReport& report) {
+                                 const cart::CartReport& report, std::uint64_t fileLength) {
     const bool cartLoaded = report.verdict != cart::Verdict::NoCart;
+    const std::size_t fileEnd = std::min<std::uint64_t>(fileLength, cart::HeaderEnd);
     Marks marks{};
-    for (std::size_t i = 0; cartLoaded && i < ByteCount; ++i) {
+    for (std::size_t i = 0; cartLoaded && cart::HeaderOffset + i < fileEnd; ++i) {
         if (now[cart::HeaderOffset + i] != loaded[cart::HeaderOffset + i]) {
             marks[i] |= ChangedMark;
         }
@@ -194,7 +200,8 @@ void HeaderBytesView::ShowHeader(const cart::Image& now, const cart::Image& load
     shownMarks_ = marks;
 
     cartLoaded_ = cartLoaded;
-    const QString text = cartLoaded ? HeaderText(now) : QString();
+    fileEnd_ = fileEnd < cart::HeaderEnd ? std::optional<std::size_t>(fileEnd) : std::nullopt;
+    const QString text = cartLoaded ? HeaderText(now, fileEnd) : QString();
     if (text == toPlainText()) {
         UpdateMarks();
         return;
@@ -284,6 +291,11 @@ void HeaderBytesView::DescribeMarks() {
                               .arg(qulonglong(ByteCount))
                               .arg(OffsetText(cart::HeaderOffset), OffsetText(cart::HeaderEnd - 1))
                               .arg(qulonglong(RowLength));
+    if (fileEnd_) {
+        description += QStringLiteral(" The file ends before %1 and lacks the bytes from "
+                                      "there, shown as --.")
+                           .arg(OffsetText(*fileEnd_));
+    }
     const Marks& marks = marks_->Shown();
     if (field_) {
         description +=

@@ -33,9 +33,10 @@ class HeaderBytesView : public QPlainTextEdit {
 
     // Shows the bytes of now, marking those that differ from loaded and those
     // that the report's findings that stop the cart or warn name; nothing while
-    // the report says no cart is loaded.
+    // the report says no cart is loaded. A file of fileLength bytes that ends
+    // inside the header lacks the rest, shown as "--" and never marked changed.
     void ShowHeader(const cart::Image& now, const cart::Image& loaded,
-                    const cart::CartReport& report);
+                    const cart::CartReport& report, std::uint64_t fileLength = cart::HeaderEnd);
     // Marks the bytes of field, or none.
     void MarkField(std::optional<cart::HeaderField> field);
 
@@ -63,6 +64,8 @@ class HeaderBytesView : public QPlainTextEdit {
     void DescribeMarks();
 
     bool cartLoaded_ = false;
+    // Where the file ends, where that is inside the header.
+    std::optional<std::size_t> fileEnd_;
     std::optional<cart::HeaderField> field_;
     // Every byte's marks but the field's, as the last ShowHeader found them.
     Marks shownMarks_{};

@@ -225,7 +225,7 @@ void TReportForm::ShowCart(const cart::CartState& cart, const cart::CartReport& 
                                         .toUpper()
                                         .rightJustified(2, QLatin1Char('0'))));
     }
-    Bytes->ShowHeader(cart.CartImage, mainForm_.LoadedImage(), report_);
+    Bytes->ShowHeader(cart.CartImage, mainForm_.LoadedImage(), report_, cart.FileLength);
     OrderTabs();
     update();
 }

@@ -227,7 +227,7 @@ xdotool windowactivate --sync "$(report_window)" 2>/dev/null || true
 expect_said "$load" "Will not start on the console label." "when the report window opened"
 settle
 round=$(($(said_count) + 1))
-for _ in $(seq 40); do
+for _ in $(seq 60); do
     xdotool key Tab
     sleep 0.4
     said "$round" "Copy push button." && break

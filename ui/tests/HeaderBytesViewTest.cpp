@@ -34,6 +34,7 @@ class THeaderBytesViewTest : public QObject {
     void markFieldOfNoneClearsTheFieldsMarkAndKeepsTheOthers();
     void aFieldReadsAsOneRunAcrossAChangedByte();
     void anEditKeepsTheSelectionAndNoCartShowsNothing();
+    void aFileThatEndsInTheHeaderShowsTheBytesItLacksAsDashes();
     void copiesTheTextShownAndNothingElse();
     void eachMarkHasACueBesidesColourAndReadsInLightAndDarkPalettes();
     void showsAllFiveRowsWithoutAScrollBar();
@@ -282,6 +283,40 @@ void THeaderBytesViewTest::anEditKeepsTheSelectionAndNoCartShowsNothing() {
     view.ShowHeader(state.CartImage, loaded, {cart::Verdict::NoCart, {}});
     QCOMPARE(view.toPlainText(), QString());
     QCOMPARE(Marked(view).changed, Offsets{});
+}
+
+void THeaderBytesViewTest::aFileThatEndsInTheHeaderShowsTheBytesItLacksAsDashes() {
+    cart::testing::Bytes bytes = cart::testing::MakeStartingCart(32768);
+    const cart::Image before = StateOf(bytes).CartImage;
+    bytes.resize(0x12C);
+    // The image past the file's end still holds an earlier cart's bytes.
+    cart::CartState state = StateOf(bytes);
+    state.CartImage = before;
+    state.CartImage[cart::VersionOffset] = 9;
+    HeaderBytesView view;
+    view.ShowHeader(state.CartImage, before, cart::CheckCart(state), state.FileLength);
+
+    const QStringList rows = view.toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), 5);
+    const QString lacked = QStringLiteral("-- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --");
+    QVERIFY2(rows[2].mid(6 + 12 * 3).startsWith(QStringLiteral("-- -- -- --  ")),
+             qPrintable(rows[2]));
+    QVERIFY2(!rows[2].mid(6, 12 * 3).contains(QLatin1Char('-')), qPrintable(rows[2]));
+    for (const int row : {3, 4}) {
+        QCOMPARE(rows[row], QStringLiteral("01%1  ").arg(row * 16, 2, 16, QLatin1Char('0')) +
+                                lacked + QStringLiteral("  ") + QString(16, QLatin1Char(' ')));
+    }
+    // The version's change is past the end: nothing is marked changed.
+    QCOMPARE(Marked(view).changed, Offsets{});
+    QVERIFY2(view.accessibleDescription().contains(
+                 QStringLiteral("The file ends before $012C and lacks the bytes from there")),
+             qPrintable(view.accessibleDescription()));
+
+    // Padded, the file holds the whole header again.
+    view.ShowHeader(state.CartImage, before, cart::CheckCart(state), 32768);
+    QVERIFY(!view.toPlainText().contains(QStringLiteral("--")));
+    QCOMPARE(Marked(view).changed, Offsets{cart::VersionOffset});
+    QVERIFY(!view.accessibleDescription().contains(QStringLiteral("file ends")));
 }
 
 void THeaderBytesViewTest::copiesTheTextShownAndNothingElse() {

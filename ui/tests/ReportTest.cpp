@@ -163,6 +163,19 @@ void TReportFormTest::followsALoadACalcAndASaveAsTheLightDoes() {
     QCOMPARE(Verdict(), QStringLiteral("Starts on the console, with warnings"));
     ExpectFollowsTheLight();
 
+    // A file that ends in the header: the bytes it lacks are not shown as bytes.
+    Bytes cut = cart::testing::MakeStartingCart(32768);
+    cut.resize(0x140);
+    const std::string cutPath = dir->Path("cut.gb");
+    cart::testing::WriteFile(cutPath, cut);
+    Load(cutPath);
+    ExpectFollowsTheLight();
+    QVERIFY(
+        Child<QPlainTextEdit>(report.get(), "Bytes")
+            ->toPlainText()
+            .endsWith(QStringLiteral("0140  -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --  ") +
+                      QString(16, QLatin1Char(' '))));
+
     Load(WrongLogoCart("logo.gb"));
     QCOMPARE(Verdict(), QStringLiteral("Will not start on the console"));
     QCOMPARE(LogoName(), QStringLiteral("Boot logo: wrong"));
